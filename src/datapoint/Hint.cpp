@@ -1,0 +1,3 @@
+#include "datapoint/Hint.h"
+
+IMPLEMENT_DYNAMIC(CHint, CObject)
