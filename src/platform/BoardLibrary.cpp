@@ -1,0 +1,34 @@
+#include "platform/BoardLibrary.h"
+
+#include "platform/SimulatedBoard.h"
+
+const char* BoardStatusText(int16_t status)
+{
+    switch (status) {
+    case BoardStatus::kOk: return "no error";
+    case BoardStatus::kNoDevice: return "no board with this device number";
+    case BoardStatus::kBadChannel: return "invalid analogue output channel or channel list";
+    case BoardStatus::kBadLine: return "invalid digital port or line";
+    case BoardStatus::kLineNotOutput: return "digital line is not configured as output";
+    case BoardStatus::kBadRate: return "update rate out of range";
+    case BoardStatus::kNoWaveform: return "no waveform loaded";
+    case BoardStatus::kBadArgument: return "argument out of range";
+    case BoardStatus::kVoltageClipped: return "output voltage limited to the output range";
+    default: return status < 0 ? "unknown error" : "unknown warning";
+    }
+}
+
+namespace {
+SimulatedBoard g_SimulatedBoard;
+BoardLibrary* g_Board = &g_SimulatedBoard;
+}
+
+BoardLibrary& CurrentBoard()
+{
+    return *g_Board;
+}
+
+void SetCurrentBoard(BoardLibrary* board)
+{
+    g_Board = board ? board : &g_SimulatedBoard;
+}
