@@ -50,6 +50,45 @@ CPoint ScaledTo1000(CPoint d)
     return {TruncateToLong(1000 * x / length), TruncateToLong(1000 * y / length)};
 }
 
+// The anti-hysteresis wiggle of the four channels, sin(6.283184 f_k n / fs) x scale x amp_k added to
+// each code. Channels of equal frequency share one sine and a channel without amplitude needs none;
+// the codes come out as if every channel were computed on its own.
+class Wiggle {
+public:
+    Wiggle(const std::array<double, CBeamGuiding::kChannels>& frequency,
+           const std::array<double, CBeamGuiding::kChannels>& amplitude, double fs)
+        : m_Frequency(frequency), m_Amplitude(amplitude), m_Fs(fs)
+    {
+        for (int k = 0; k < kChannels; ++k) {
+            m_Source[k] = k;
+            for (int j = 0; j < k; ++j) {
+                if (frequency[j] == frequency[k]) {
+                    m_Source[k] = m_Source[j];
+                    break;
+                }
+            }
+        }
+        for (int k = 0; k < kChannels; ++k)
+            if (amplitude[k] != 0) m_Needed[m_Source[k]] = true;
+    }
+
+    void Add(int16_t* codes, double n, double scale) const
+    {
+        double sine[kChannels];
+        for (int k = 0; k < kChannels; ++k)
+            if (m_Needed[k]) sine[k] = std::sin(6.283184 * m_Frequency[k] * n / m_Fs);
+        for (int k = 0; k < kChannels; ++k)
+            if (m_Amplitude[k] != 0) codes[k] = WiggledCode(codes[k] + sine[m_Source[k]] * scale * m_Amplitude[k]);
+    }
+
+private:
+    static constexpr int kChannels = CBeamGuiding::kChannels;
+    std::array<double, kChannels> m_Frequency, m_Amplitude;
+    double m_Fs;
+    std::array<int, kChannels> m_Source{};
+    std::array<bool, kChannels> m_Needed{};
+};
+
 LONG ClampToLong(int64_t v)
 {
     return static_cast<LONG>(
@@ -272,28 +311,28 @@ void CBeamGuiding::WritePointStop(const CBeamStop& stop, const CBeamPath& path)
     const double end = m_Cursor + stop.m_Dwell * fs / 1000;
     // Only the frames inside the buffer can be written.
     const double last = std::min(end, double(FrameCount()));
+    // Equal wobble frequencies share one cosine.
+    const bool samePhase = m_WobbleXFrequency == m_WobbleYFrequency;
     for (DWORD i = m_Cursor; i < last; ++i) {
-        const int c0 = TruncateToLong((std::cos(2 * 3.1415926535 * i * m_WobbleXFrequency / fs) * ax + x1) * 2048 / 10);
-        const int c2 = TruncateToLong((std::cos(2 * 3.1415926535 * i * m_WobbleYFrequency / fs) * ay + y1) * 2048 / 10);
-        WriteFrame(i, c0, c1, c2, c3);
+        const double phaseX = std::cos(2 * 3.1415926535 * i * m_WobbleXFrequency / fs);
+        const double phaseY = samePhase ? phaseX : std::cos(2 * 3.1415926535 * i * m_WobbleYFrequency / fs);
+        WriteFrame(i, TruncateToLong((phaseX * ax + x1) * 2048 / 10), c1, TruncateToLong((phaseY * ay + y1) * 2048 / 10),
+                   c3);
     }
     m_Cursor = CursorAt(m_Cursor + stop.m_Dwell / 1000.0 * fs);
 }
 
 void CBeamGuiding::AddContinuousWiggle()
 {
-    const double fs = m_SamplingFrequency;
+    const Wiggle wiggle(m_WiggleFrequency, m_WiggleAmplitude, m_SamplingFrequency);
     const DWORD frames = FrameCount();
-    for (DWORD i = 0; i < frames; ++i) {
-        int16_t* codes = m_Samples.data() + kChannels * size_t(i);
-        for (int k = 0; k < kChannels; ++k)
-            codes[k] = WiggledCode(codes[k] + std::sin(6.283184 * m_WiggleFrequency[k] * i / fs) * m_WiggleAmplitude[k]);
-    }
+    for (DWORD i = 0; i < frames; ++i) wiggle.Add(m_Samples.data() + kChannels * size_t(i), i, 1.0);
 }
 
 void CBeamGuiding::AddDecayingWiggle()
 {
     const double fs = m_SamplingFrequency;
+    const Wiggle wiggle(m_DecayFrequency, m_DecayAmplitude, fs);
     const int64_t frames = FrameCount();
     // The closing hop ends at the end of the period: its wiggle lands at the start.
     if (m_ClosingHopRecorded) m_HopEnds.back() -= frames;
@@ -302,10 +341,7 @@ void CBeamGuiding::AddDecayingWiggle()
     for (int64_t e : m_HopEnds) {
         for (int64_t i = std::max<int64_t>(e, 0); i < e + m && i < frames; ++i) {
             const int64_t j = i - e;
-            const double g = 1 - double(j) / m;
-            int16_t* codes = m_Samples.data() + kChannels * size_t(i);
-            for (int k = 0; k < kChannels; ++k)
-                codes[k] = WiggledCode(codes[k] + std::sin(6.283184 * m_DecayFrequency[k] * j / fs) * g * m_DecayAmplitude[k]);
+            wiggle.Add(m_Samples.data() + kChannels * size_t(i), double(j), 1 - double(j) / m);
         }
     }
 }

@@ -1,13 +1,17 @@
 // Waveforms checked against frames worked out by hand from the calibration and the waveform rules.
 
 #include "beam/BeamGuiding.h"
+#include "beam/Calibration.h"
 
 #include "BeamTestBench.h"
 #include "PathBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <random>
 
 namespace {
 
@@ -331,6 +335,71 @@ TEST_F(WaveformTest, APeriodTooLongForTheBoardIsRefusedNotAllocated)
     EXPECT_TRUE(beam.GetSamples().empty());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("CBeamGuiding::SetBeamPath: ", 0), 0u);
+}
+
+// Plain evaluation of the wobble and both wiggles, one sine per channel and frame: the builder shares
+// sines between channels of equal frequency and skips channels without amplitude.
+TEST_F(WaveformTest, SharedSinesGiveTheSameCodesAsThePlainFormulaOnRandomParameters)
+{
+    std::mt19937 engine(20240607);
+    auto pick = [&engine](std::initializer_list<double> values) {
+        std::uniform_int_distribution<size_t> index(0, values.size() - 1);
+        return *(values.begin() + index(engine));
+    };
+    auto wiggled = [](int code, double add) { return int(std::clamp(code + add, -2048.0, 2047.0)); };
+    const double fs = 10000;
+    for (int round = 0; round < 20; ++round) {
+        CBeamGuiding plain(nullptr), shared(nullptr);
+        for (CBeamGuiding* b : {&plain, &shared}) b->m_SamplingFrequency = fs;
+        shared.m_WobbleXFrequency = pick({100, 250});
+        shared.m_WobbleYFrequency = pick({100, 250});
+        plain.m_WobbleXFrequency = shared.m_WobbleXFrequency;
+        plain.m_WobbleYFrequency = shared.m_WobbleYFrequency;
+        shared.m_ContinuousWiggle = shared.m_DecayingWiggle = true;
+        shared.m_DecayTime = 2;
+        for (int k = 0; k < 4; ++k) {
+            shared.m_WiggleFrequency[k] = pick({60, 300, 300.5});
+            shared.m_WiggleAmplitude[k] = pick({0, 1, 3, 100});
+            shared.m_DecayFrequency[k] = pick({60, 300, 1000});
+            shared.m_DecayAmplitude[k] = pick({0, 2, 1000});
+        }
+        // Three foci of 3 ms with 1 ms hops: 30 focus frames and 10 hop frames each.
+        CBeamPath path;
+        std::uniform_int_distribution<LONG> coordinate(100000, 700000), size(0, 20000);
+        for (int i = 0; i < 3; ++i)
+            path.AddStop(MakePointStop({coordinate(engine), coordinate(engine)}, 3, {size(engine), size(engine)}));
+        plain.SetBeamPath(&path, true);
+        shared.SetBeamPath(&path, true);
+        std::vector<int16_t> expected = plain.GetSamples();
+        ASSERT_EQ(expected.size(), 480u);
+        size_t focus = 0;
+        for (const CBeamStop* stop : path.Stops()) {
+            double x2, y2, x1, y1;
+            PositionToVoltages(stop->m_Position.x, stop->m_Position.y, x2, y2);
+            Pair1Voltages(x2, y2, x1, y1);
+            const double ax = std::min(std::fabs(stop->m_Size.x / 1000.0 * 0.15 / 4), 0.15);
+            const double ay = std::min(std::fabs(stop->m_Size.y / 1000.0 * 0.15 / 8), 0.15);
+            for (size_t i = 40 * focus; i < 40 * focus + 30; ++i) {
+                const double cx = std::cos(2 * 3.1415926535 * double(i) * shared.m_WobbleXFrequency / fs);
+                const double cy = std::cos(2 * 3.1415926535 * double(i) * shared.m_WobbleYFrequency / fs);
+                EXPECT_EQ(expected[4 * i], std::clamp(int((cx * ax + x1) * 2048 / 10), -2048, 2047)) << i;
+                EXPECT_EQ(expected[4 * i + 2], std::clamp(int((cy * ay + y1) * 2048 / 10), -2048, 2047)) << i;
+            }
+            ++focus;
+        }
+        for (size_t i = 0; i < 120; ++i)
+            for (int k = 0; k < 4; ++k)
+                expected[4 * i + k] = wiggled(expected[4 * i + k], std::sin(6.283184 * shared.m_WiggleFrequency[k] * double(i) / fs) *
+                                                                        shared.m_WiggleAmplitude[k]);
+        for (size_t end : {40u, 80u, 0u}) {
+            for (size_t j = 0; j < 20; ++j)
+                for (int k = 0; k < 4; ++k)
+                    expected[4 * (end + j) + k] =
+                        wiggled(expected[4 * (end + j) + k], std::sin(6.283184 * shared.m_DecayFrequency[k] * double(j) / fs) *
+                                                                 (1 - double(j) / 20) * shared.m_DecayAmplitude[k]);
+        }
+        EXPECT_EQ(shared.GetSamples(), expected) << "round " << round;
+    }
 }
 
 }  // namespace
