@@ -305,3 +305,27 @@ TEST(BeamStopPath, ZeroUnitSizeCountsAsOneNanometre)
 }
 
 }  // namespace
+
+namespace {
+
+// Coordinates from a damaged record: the sampled path stays bounded and every conversion defined.
+TEST(Spline, DamagedCoordinatesStayBounded)
+{
+    CBeamStop stop;
+    stop.m_Points = {{-2000000000, -2000000000}, {2000000000, 2000000000}, {-2147483647 - 1, 2147483647}};
+    stop.m_Position = {2147483647, 2147483647};
+    stop.m_Direction = {2147483647, 2147483647};
+    stop.m_Speed = 2147483647;
+    std::vector<CPoint> sampled;
+    stop.Sample(sampled);
+    EXPECT_LE(sampled.size(), size_t(1) << 22);
+    EXPECT_EQ(sampled.front(), CPoint(-2000000000, -2000000000));
+    stop.SetPositionOnPath(sampled, stop.ParameterOnPath(sampled));
+    stop.RecalcRect();
+    CPoint pos;
+    int id = 0;
+    stop.FindNearest({-2147483647 - 1, -2147483647 - 1}, pos, id);
+    EXPECT_EQ(id, 3);
+}
+
+}  // namespace
