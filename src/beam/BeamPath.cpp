@@ -26,6 +26,11 @@ void CBeamPath::Serialize(CArchive& ar)
     }
 }
 
+void CBeamPath::UpdateOutlines(const CBeamGuiding& guiding)
+{
+    for (CBeamStop* stop : Stops()) stop->UpdateOutline(guiding);
+}
+
 void CBeamPath::AddStop(CBeamStop* stop)
 {
     ++m_LastNumber;

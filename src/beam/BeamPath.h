@@ -23,6 +23,8 @@ public:
     int16_t GetLastNumber() const { return m_LastNumber; }
     // The last focus in list order with that number, or null.
     CBeamStop* FindByNumber(int16_t number) const;
+    // The swept area of every focus, in list order.
+    void UpdateOutlines(const CBeamGuiding& guiding);
 
     LONG m_Scale = 1;         // applied to focus positions when voltages are computed
     CPoint m_Origin;          // added after scaling

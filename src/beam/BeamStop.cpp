@@ -1,6 +1,8 @@
 #include "beam/BeamStop.h"
 
+#include "beam/BeamGuiding.h"
 #include "beam/BeamStopDlg.h"
+#include "beam/Calibration.h"
 #include "beam/DrawnPath.h"
 #include "framework/Archive.h"
 #include "imaging/Numerics.h"
@@ -336,6 +338,39 @@ void CBeamStop::DeletePoint(int handle)
     }
     Sample(sampled);
     SetPositionOnPath(sampled, parameter);
+}
+
+bool CBeamStop::OverlapSide(CPoint d) const
+{
+    return m_InitialDirection != CPoint() &&
+           int64_t(m_InitialDirection.x) * d.x + int64_t(m_InitialDirection.y) * d.y < 0;
+}
+
+CPoint CBeamStop::OverlapVector(CPoint d, double overlap)
+{
+    const double x = d.x, y = d.y;
+    double length = x * x + y * y;
+    length = length < 0.000001 ? 1.0 : std::sqrt(length);
+    const CPoint u(TruncateToLong(1000 * x / length), TruncateToLong(1000 * y / length));
+    return {TruncateToLong(overlap / 1000 * u.x), TruncateToLong(overlap / 1000 * u.y)};
+}
+
+void CBeamStop::UpdateOutline(const CBeamGuiding& guiding)
+{
+    if (m_Range <= 0) return;
+    const CPoint d = OverlapDirection(m_Position.x, m_Position.y);
+    const bool side = OverlapSide(d);
+    const double overlap = guiding.m_LaserCellOverlap;
+    CPoint q = CurvePoint(0);
+    if (overlap > 0) {
+        const CPoint o = OverlapVector(d, overlap);
+        q = side ? Add(q, o) : Add(q, -o);
+    }
+    const CPoint e = ToUnits(side ? Add(q, -d) : Add(q, d));
+    q = ToUnits(q);
+    const CPoint size = ToUnits(m_Size);
+    m_Outline = {CPoint(q.x - size.x / 2, q.y), CPoint(q.x + size.x / 2, q.y), CPoint(e.x + size.x / 2, e.y),
+                 CPoint(e.x - size.x / 2, e.y)};
 }
 
 CPoint CBeamStop::CurvePoint(double s) const

@@ -48,8 +48,16 @@ public:
     double ParameterOnPath(const std::vector<CPoint>& points) const;
     void SetPositionOnPath(const std::vector<CPoint>& points, double parameter);
     void DeletePoint(int handle);
+    // Corners of the area a scanning focus sweeps, in units (only with a range).
+    void UpdateOutline(const CBeamGuiding& guiding);
     // Point of the tip curve at signed distance s (nm) from its centre; (0, 0) without a curve.
     CPoint CurvePoint(double s) const;
+
+    // The laser-cell overlap lies on the side of d (the overlap direction at the position) unless the
+    // initial direction points against it.
+    bool OverlapSide(CPoint d) const;
+    // The overlap displacement: d rescaled to 1000, times overlap (nm) / 1000.
+    static CPoint OverlapVector(CPoint d, double overlap);
 
     // Unit conversions: a unit is m_UnitSize.x * m_UnitFactor by m_UnitSize.y * m_UnitFactor nm.
     CPoint ToUnits(CPoint nm) const;
