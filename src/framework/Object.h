@@ -58,6 +58,7 @@ public:
     bool IsSerializable() const { return GetRuntimeClass()->IsSerial(); }
 
     static const CRuntimeClass classCObject;
+    static const CRuntimeClass* GetThisClass() { return &classCObject; }
 
 protected:
     CObject() = default;
@@ -70,6 +71,7 @@ protected:
 #define DECLARE_DYNAMIC(name)                                                  \
 public:                                                                        \
     static const CRuntimeClass class##name;                                    \
+    static const CRuntimeClass* GetThisClass() { return &class##name; }        \
     const CRuntimeClass* GetRuntimeClass() const override { return &class##name; }
 
 #define DECLARE_DYNCREATE(name)                                                \
@@ -94,10 +96,10 @@ public:                                                                        \
 template <typename T>
 T* DynamicDowncast(CObject* obj)
 {
-    return obj && obj->IsKindOf(RUNTIME_CLASS(T)) ? static_cast<T*>(obj) : nullptr;
+    return obj && obj->IsKindOf(T::GetThisClass()) ? static_cast<T*>(obj) : nullptr;
 }
 template <typename T>
 const T* DynamicDowncast(const CObject* obj)
 {
-    return obj && obj->IsKindOf(RUNTIME_CLASS(T)) ? static_cast<const T*>(obj) : nullptr;
+    return obj && obj->IsKindOf(T::GetThisClass()) ? static_cast<const T*>(obj) : nullptr;
 }

@@ -10,6 +10,9 @@ using LONG = int32_t;
 using UINT = uint32_t;
 using BOOL = int32_t;
 using COLORREF = uint32_t;
+using WPARAM = uintptr_t;
+using LPARAM = intptr_t;
+using LRESULT = intptr_t;
 
 constexpr COLORREF RGB(int r, int g, int b)
 {

@@ -1,0 +1,104 @@
+#include "framework/Host.h"
+
+#include "framework/HeadlessHost.h"
+#include "framework/Resources.h"
+#include "framework/WinApp.h"
+
+#include <cstdarg>
+#include <cstdlib>
+
+namespace {
+CHost* g_Host = nullptr;
+
+CHost& DefaultHost()
+{
+    static CHeadlessHost host;
+    return host;
+}
+}  // namespace
+
+int DefaultMessageBoxAnswer(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    case MB_YESNOCANCEL:
+    case MB_YESNO: return IDYES;
+    case MB_RETRYCANCEL: return IDRETRY;
+    default: return IDOK;
+    }
+}
+
+int CSettingsStore::GetInt(const CString& section, const CString& entry, int fallback)
+{
+    const CString text = GetString(section, entry, CString());
+    if (text.empty()) return fallback;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    return end && *end == '\0' ? static_cast<int>(value) : fallback;
+}
+
+bool CSettingsStore::WriteInt(const CString& section, const CString& entry, int value)
+{
+    return WriteString(section, entry, Format("%d", value));
+}
+
+void CMemorySettingsStore::SetLocation(const CString& organisation, const CString& application)
+{
+    m_Organisation = organisation;
+    m_Application = application;
+}
+
+CString CMemorySettingsStore::GetString(const CString& section, const CString& entry, const CString& fallback)
+{
+    auto it = m_Values.find(section + "/" + entry);
+    return it == m_Values.end() ? fallback : it->second;
+}
+
+bool CMemorySettingsStore::WriteString(const CString& section, const CString& entry, const CString& value)
+{
+    m_Values[section + "/" + entry] = value;
+    return true;
+}
+
+CHost& AfxGetHost()
+{
+    return g_Host ? *g_Host : DefaultHost();
+}
+
+void AfxSetHost(CHost* host)
+{
+    g_Host = host;
+}
+
+int AfxMessageBox(const CString& text, UINT type)
+{
+    const CWinApp* app = AfxGetApp();
+    return AfxGetHost().MessageBox(text, app ? app->m_strAppName : CString(), type);
+}
+
+int AfxMessageBox(UINT stringId, UINT type)
+{
+    return AfxMessageBox(AfxLoadString(stringId), type);
+}
+
+void AfxTrace(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    CString text;
+    if (n > 0) {
+        text.resize(static_cast<size_t>(n));
+        std::vsnprintf(text.data(), text.size() + 1, format, args);
+    }
+    va_end(args);
+    AfxGetHost().Diagnostic(text);
+}
+
+void AfxReportFileError(const char* className, const char* operation, const CString& file, const CString& reason)
+{
+    AfxMessageBox(CString(className) + "::" + operation + ": " + file + ": " + reason, MB_OK | MB_ICONEXCLAMATION);
+}

@@ -1,0 +1,3 @@
+#include "ui/ChildFrm.h"
+
+IMPLEMENT_DYNCREATE(CChildFrame, CMDIChildWnd)
