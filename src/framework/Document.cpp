@@ -1,13 +1,12 @@
 #include "framework/Document.h"
 
-#include "framework/Archive.h"
+#include "framework/ArchiveFile.h"
 #include "framework/DocTemplate.h"
 #include "framework/Frame.h"
 #include "framework/Host.h"
 #include "framework/StdIds.h"
 #include "framework/View.h"
 #include "framework/WinApp.h"
-#include "platform/FileSystem.h"
 
 #include <algorithm>
 
@@ -105,21 +104,11 @@ bool CDocument::OnNewDocument()
 
 bool CDocument::OnOpenDocument(const CString& path)
 {
-    const char* className = GetRuntimeClass()->m_lpszClassName;
-    std::vector<BYTE> bytes;
-    std::string reason;
-    if (!ReadWholeFile(path, bytes, &reason)) {
-        AfxReportFileError(className, "OnOpenDocument", path, reason);
-        return false;
-    }
     DeleteContents();
-    try {
-        CArchive ar(std::move(bytes));
-        ar.m_strFileName = path;
-        Serialize(ar);
-    } catch (const CArchiveException& e) {
-        DeleteContents();
-        AfxReportFileError(className, "OnOpenDocument", path, e.what());
+    const RecordFileStatus status = LoadRecordFile(GetRuntimeClass()->m_lpszClassName, "OnOpenDocument", path,
+                                                   [this](CArchive& ar) { Serialize(ar); });
+    if (status != RecordFileStatus::Loaded) {
+        DeleteContents();  // nothing half read stays
         return false;
     }
     SetModifiedFlag(false);
@@ -128,22 +117,9 @@ bool CDocument::OnOpenDocument(const CString& path)
 
 bool CDocument::OnSaveDocument(const CString& path)
 {
-    const char* className = GetRuntimeClass()->m_lpszClassName;
-    std::string reason;
-    bool written = false;
-    try {
-        CArchive ar;
-        ar.m_strFileName = path;
-        Serialize(ar);
-        written = WriteFileAtomically(path, ar.GetBuffer(), &reason);
-    } catch (const CArchiveException& e) {
-        reason = e.what();
-    }
-    if (!written) {
-        TRACE("Unable to open file\n");
-        AfxReportFileError(className, "OnSaveDocument", path, reason);
+    if (!StoreRecordFile(GetRuntimeClass()->m_lpszClassName, "OnSaveDocument", path,
+                         [this](CArchive& ar) { Serialize(ar); }))
         return false;
-    }
     SetModifiedFlag(false);
     return true;
 }

@@ -25,10 +25,7 @@ CWnd::~CWnd()
 {
     // Children still here were not destroyed through DestroyWindow (the parent is a member or a
     // local object): destroy them now so none points back to this window.
-    while (!m_Children.empty()) {
-        CWnd* child = m_Children.back();
-        if (!child->DestroyWindow()) child->SetParent(nullptr);
-    }
+    while (!m_Children.empty()) m_Children.back()->DestroyWindow();  // detaches it, may delete it
     if (g_Capture == this) g_Capture = nullptr;
     SetParent(nullptr);
 }
