@@ -1,0 +1,39 @@
+#pragma once
+// Writes a BMP file row by row: header, palette, then rows bottom-up, each padded to 4 bytes.
+
+#include "framework/String.h"
+#include "framework/Types.h"
+
+#include <cstdio>
+#include <vector>
+
+class CBmpWriter {
+public:
+    CBmpWriter() = default;
+    CBmpWriter(const CBmpWriter&) = delete;
+    CBmpWriter& operator=(const CBmpWriter&) = delete;
+    ~CBmpWriter();
+
+    // Creates the file and writes header and palette (colourCount values red + green·256 +
+    // blue·65536). monochrome: one bit per pixel, else one byte. False when the file cannot be created.
+    bool Open(const CString& path, UINT width, UINT height, UINT colourCount, const COLORREF* palette, bool monochrome);
+    // Puts the next byte of the row; bytes beyond the row length are ignored.
+    void Put(BYTE value)
+    {
+        if (m_Position < m_Row.size()) m_Row[m_Position] = value;
+        ++m_Position;
+    }
+    // Writes the row bytes and the padding and starts the next row.
+    void EndRow();
+    // Closes the file; false when any write failed.
+    bool Close();
+
+    UINT RowBytes() const { return static_cast<UINT>(m_Row.size()); }
+
+private:
+    std::FILE* m_File = nullptr;
+    std::vector<BYTE> m_Row;  // row bytes followed by the padding (always 0)
+    size_t m_RowBytes = 0;
+    size_t m_Position = 0;
+    bool m_Failed = false;
+};
