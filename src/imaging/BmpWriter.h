@@ -20,7 +20,7 @@ public:
     // Puts the next byte of the row; bytes beyond the row length are ignored.
     void Put(BYTE value)
     {
-        if (m_Position < m_Row.size()) m_Row[m_Position] = value;
+        if (m_Position < m_RowBytes) m_Row[m_Position] = value;
         ++m_Position;
     }
     // Writes the row bytes and the padding and starts the next row.
