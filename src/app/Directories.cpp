@@ -1,11 +1,8 @@
 #include "app/Directories.h"
 
-#include <cstdlib>
+#include "platform/FileSystem.h"
 
 CString DefaultRootDirectory()
 {
-    const char* home = std::getenv("HOME");
-    CString root = home && *home ? home : ".";
-    if (root.back() != '/') root += '/';
-    return root + "Morvax/";
+    return HomeDirectory() + "Morvax/";
 }

@@ -1,6 +1,6 @@
 #include "beam/BeamGuiding.h"
 
-#include "RecordBytes.h"
+#include "support/RecordBytes.h"
 #include "framework/Archive.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "RecordBytes.h"
+#include "support/RecordBytes.h"
 
 #include "beam/BeamPath.h"
 #include "beam/BeamStop.h"

@@ -28,6 +28,15 @@ public:
         for (int i = 0; i < 8; ++i) Byte((u >> (8 * i)) & 0xFF);
         return *this;
     }
+    RecordBytes& Float(float v)
+    {
+        uint32_t u;
+        std::memcpy(&u, &v, 4);
+        return Long(u);
+    }
+    RecordBytes& YesNo(bool v) { return Byte(v ? 'Y' : 'N'); }
+    // A string with its length prefix (below 255 characters: one byte).
+    RecordBytes& String(const std::string& s) { return Byte(static_cast<BYTE>(s.size())).Text(s); }
     RecordBytes& Text(const std::string& s)
     {
         for (char c : s) Byte(static_cast<BYTE>(c));

@@ -1,0 +1,284 @@
+#include "app/Morvax.h"
+
+#include "acquisition/Acquisition.h"
+#include "app/AboutDlg.h"
+#include "app/Directories.h"
+#include "app/GeneralPropertiesDlg.h"
+#include "app/ReferenceImageDlg.h"
+#include "app/Resource.h"
+#include "beam/BeamGuiding.h"
+#include "beam/Microscope.h"
+#include "framework/ArchiveFile.h"
+#include "framework/Host.h"
+#include "framework/Resources.h"
+#include "imaging/Guiding.h"
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
+#include "ui/MainFrm.h"
+
+#include <cstring>
+
+IMPLEMENT_DYNAMIC(CMorvaxApp, CWinApp)
+
+namespace {
+const char kParameterFileName[] = "Params.dat";
+const char kDevicesOption[] = "--devices=";
+}
+
+CMorvaxApp* GetMorvaxApp()
+{
+    return DynamicDowncast<CMorvaxApp>(AfxGetApp());
+}
+
+CMorvaxApp::CMorvaxApp()
+    : CWinApp("Morvax"),
+      m_RootDirectory(DefaultRootDirectory()),
+      m_DataDirectory(DefaultDataDirectory()),
+      m_pGuiding(std::make_unique<CGuiding>())
+{
+    // Fixed now: later changes of the current directory (the run directories) do not move it.
+    CString directory = CurrentDirectory();
+    if (directory.empty()) directory = ".";
+    m_ParameterFilePath = directory + "/" + kParameterFileName;
+
+    MapCommand(ID_APP_ABOUT, &CMorvaxApp::OnAppAbout);
+    MapCommand(ID_GENERAL_PROPERTIES, &CMorvaxApp::OnGeneralProperties);
+    MapCommand(ID_REFERENCE_IMAGE, &CMorvaxApp::OnReferenceImage);
+    MapCommand(ID_BEAM_ON_OFF, &CMorvaxApp::OnBeamOnOff, &CMorvaxApp::OnUpdateBeamOnOff);
+    MapCommand(ID_MICROSCOPE_LIGHT, &CMorvaxApp::OnMicroscopeLight, &CMorvaxApp::OnUpdateMicroscopeLight);
+    MapCommand(ID_ZOOM_IN, &CMorvaxApp::OnZoomIn);
+    MapCommand(ID_ZOOM_OUT, &CMorvaxApp::OnZoomOut);
+    // Handled by the data point view; kept enabled here so they stay reachable without one.
+    for (UINT id : {ID_SELECT_REGION, ID_CELL_IMAGE_VISIBLE, ID_LASER_PATH_VISIBLE, ID_LASER_IMAGE_VISIBLE})
+        MapUpdate(id, &CMorvaxApp::OnUpdateAlwaysEnabled);
+}
+
+CMorvaxApp::~CMorvaxApp()
+{
+    // Documents close first: a run saves itself (with a copy of the parameters) while the
+    // subsystem objects it uses still exist.
+    if (m_pMainWnd) m_pMainWnd->DestroyWindow();
+    CloseAllDocuments(true);
+
+    // A start-up that ended before the parameter file was read must not overwrite it with defaults.
+    if (m_ParametersLoaded) SaveParameters(m_ParameterFilePath);
+    m_pAcquisition.reset();
+    m_pBeamGuiding.reset();
+    m_pMicroscope.reset();
+    m_pGuiding.reset();
+    m_InstanceLock.Release();
+}
+
+void CMorvaxApp::CreateSubsystemObjects()
+{
+    if (!m_pMicroscope) m_pMicroscope = std::make_unique<CMicroscope>();
+    if (!m_pAcquisition) m_pAcquisition = std::make_unique<CAcquisition>(this, m_pMicroscope.get());
+    if (!m_pBeamGuiding) m_pBeamGuiding = std::make_unique<CBeamGuiding>(this);
+}
+
+void CMorvaxApp::ParseDeviceOption()
+{
+    for (const CString& arg : m_Arguments) {
+        if (arg.rfind(kDevicesOption, 0) != 0) continue;
+        const CString value = arg.substr(std::strlen(kDevicesOption));
+        if (value == "none") m_Devices = Devices::None;
+        else if (value == "sim") m_Devices = Devices::Simulated;
+        else TRACE("Unknown device option %s; simulated devices are used\n", value.c_str());
+    }
+}
+
+bool CMorvaxApp::InitInstance()
+{
+    ParseDeviceOption();
+
+    // 1-2. Only the first instance may use the hardware.
+    const CString mutexName = AfxLoadString(IDS_MUTEX_NAME);
+    if (!m_InstanceLock.Acquire(mutexName))
+        AfxMessageBox("CMorvaxApp::InitInstance: Another instance of Morvax is running. Disabling hardware access. ");
+
+    // 3-4. ActiveX hosting and COM have no counterpart here.
+
+    // 5-7.
+    CreateSubsystemObjects();
+
+    // 8-9. The run form and run text templates come with the run documents.
+
+    // 10-12. Sockets, ActiveX hosting and three-dimensional controls have no counterpart here.
+
+    // 13-14.
+    SetRegistryKey("VORT");
+    LoadStdProfileSettings(4);
+
+    // 15. The data point template comes with the data point documents.
+
+    // 16.
+    auto* mainFrame = new CMainFrame;
+    if (!mainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
+        delete mainFrame;
+        return false;
+    }
+    m_pMainWnd = mainFrame;
+
+    // 17. Dropped files and the shell's document types have no counterpart here.
+
+    // 18-20.
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    if (!ProcessShellCommand(cmdInfo)) return false;
+
+    // 21.
+    mainFrame->ShowWindow(SW_SHOWMAXIMIZED);
+    mainFrame->UpdateWindow();
+
+    // 22.
+    LoadParameters(m_ParameterFilePath);
+    m_ParametersLoaded = true;
+
+    // 23.
+    m_HardwareUsed = m_HardwareAccess && m_InstanceLock.IsHeld() && m_Devices != Devices::None;
+    m_pAcquisition->Init(m_HardwareUsed);
+    m_pMicroscope->InitialUpdate(m_HardwareUsed);
+    m_pBeamGuiding->InitialUpdate(m_HardwareUsed);
+    return true;
+}
+
+bool CMorvaxApp::OnIdle(LONG)
+{
+    // More idle time only while recording; otherwise the host calls again after a pause.
+    return m_pAcquisition && m_pAcquisition->IsPlaying();
+}
+
+void CMorvaxApp::OnFileNew()
+{
+    // The empty command line's File New at start-up opens nothing.
+    if (!m_FirstFileNewDone) {
+        m_FirstFileNewDone = true;
+        return;
+    }
+    CWinApp::OnFileNew();
+}
+
+void CMorvaxApp::SerializeParameters(CArchive& ar)
+{
+    m_pAcquisition->Serialize(ar);
+    m_pBeamGuiding->SerializeParameters(ar);
+    m_pGuiding->Serialize(ar);
+    m_BeamStopTemplate.Serialize(ar);
+    ar.SerializeYesNo(m_ReservedFlag);
+    ar.SerializeYesNo(m_HardwareAccess);
+    if (ar.IsStoring()) {
+        ar << m_DataDirectory << m_ImageCacheSize << m_LaserSize << m_PreviewShrink << m_ReferenceNumber
+           << m_ReferenceMode << m_ReferenceOffset << m_RootDirectory << m_PlaybackSpeed << m_AutoSaveInterval;
+    } else {
+        ar >> m_DataDirectory >> m_ImageCacheSize >> m_LaserSize >> m_PreviewShrink >> m_ReferenceNumber
+           >> m_ReferenceMode >> m_ReferenceOffset >> m_RootDirectory >> m_PlaybackSpeed >> m_AutoSaveInterval;
+    }
+}
+
+bool CMorvaxApp::LoadParameters(const CString& path)
+{
+    CreateSubsystemObjects();
+    // A record that breaks off half way must not leave half of the settings changed.
+    CArchive before;
+    SerializeParameters(before);
+    const RecordFileStatus status = LoadRecordFile(
+        "CMorvaxApp", "LoadParameters", path, [this](CArchive& ar) { SerializeParameters(ar); }, false);
+    if (status == RecordFileStatus::BadRecord) {
+        CArchive restore(before.GetBuffer());
+        SerializeParameters(restore);
+    }
+    return status == RecordFileStatus::Loaded;
+}
+
+bool CMorvaxApp::SaveParameters(const CString& path)
+{
+    CreateSubsystemObjects();
+    return StoreRecordFile("CMorvaxApp", "SaveParameters", path, [this](CArchive& ar) { SerializeParameters(ar); });
+}
+
+void CMorvaxApp::WaitMs(DWORD ms)
+{
+    ::WaitMs(ms);
+}
+
+void CMorvaxApp::OnAppAbout()
+{
+    CAboutDlg dlg;
+    dlg.DoModal();
+}
+
+void CMorvaxApp::OnGeneralProperties()
+{
+    CGeneralPropertiesDlg dlg;
+    dlg.m_ImageCacheSize = m_ImageCacheSize;
+    dlg.m_LaserSizeX = m_LaserSize.cx;
+    dlg.m_LaserSizeY = m_LaserSize.cy;
+    dlg.m_DataDirectory = m_DataDirectory;
+    dlg.m_RootDirectory = m_RootDirectory;
+    dlg.m_PreviewShrink = m_PreviewShrink;
+    dlg.m_TestPictureName = m_pAcquisition->GetTestPictureName();
+    dlg.m_ForceTestPicture = m_pAcquisition->m_ForceTestPicture;
+    dlg.m_HardwareAccess = m_HardwareAccess;
+    dlg.m_PlaybackSpeed = m_PlaybackSpeed;
+    dlg.m_AutoSaveInterval = m_AutoSaveInterval;
+    if (dlg.DoModal() != IDOK) return;
+    m_ImageCacheSize = dlg.m_ImageCacheSize;
+    m_LaserSize = CSize(dlg.m_LaserSizeX, dlg.m_LaserSizeY);
+    m_DataDirectory = dlg.m_DataDirectory;
+    m_RootDirectory = dlg.m_RootDirectory;
+    m_PreviewShrink = dlg.m_PreviewShrink;
+    m_pAcquisition->SetTestPictureName(dlg.m_TestPictureName);
+    m_pAcquisition->m_ForceTestPicture = dlg.m_ForceTestPicture;
+    m_HardwareAccess = dlg.m_HardwareAccess;  // takes effect at the next start
+    m_PlaybackSpeed = dlg.m_PlaybackSpeed;
+    m_AutoSaveInterval = dlg.m_AutoSaveInterval;
+}
+
+void CMorvaxApp::OnReferenceImage()
+{
+    CReferenceImageDlg dlg;
+    dlg.m_Mode = m_ReferenceMode == 1 ? 1 : 0;
+    dlg.m_ReferenceNumber = m_ReferenceNumber;
+    dlg.m_ReferenceOffset = m_ReferenceOffset;
+    if (dlg.DoModal() != IDOK) return;
+    m_ReferenceMode = dlg.m_Mode;
+    m_ReferenceNumber = dlg.m_ReferenceNumber;
+    m_ReferenceOffset = dlg.m_ReferenceOffset;
+}
+
+void CMorvaxApp::OnBeamOnOff()
+{
+    m_pBeamGuiding->ToggleBeam();
+}
+
+void CMorvaxApp::OnUpdateBeamOnOff(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pBeamGuiding != nullptr);
+    pCmdUI->SetCheck(m_pBeamGuiding && m_pBeamGuiding->IsBeamOn() ? 1 : 0);
+}
+
+void CMorvaxApp::OnMicroscopeLight()
+{
+    m_pMicroscope->ToggleLight();
+}
+
+void CMorvaxApp::OnUpdateMicroscopeLight(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pMicroscope != nullptr);
+    pCmdUI->SetCheck(m_pMicroscope && m_pMicroscope->IsLightOn() ? 1 : 0);
+}
+
+void CMorvaxApp::OnZoomIn()
+{
+    if (m_pMainWnd) m_pMainWnd->SendMessage(WM_ZOOM_IN);
+}
+
+void CMorvaxApp::OnZoomOut()
+{
+    if (m_pMainWnd) m_pMainWnd->SendMessage(WM_ZOOM_OUT);
+}
+
+void CMorvaxApp::OnUpdateAlwaysEnabled(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(true);
+}

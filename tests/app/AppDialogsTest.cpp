@@ -1,0 +1,85 @@
+#include "acquisition/Acquisition.h"
+#include "app/Morvax.h"
+#include "app/Resource.h"
+#include "framework/Dialog.h"
+#include "framework/ScriptedHost.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AppDialogsTest : public ::testing::Test {
+protected:
+    AppDialogsTest() : m_Cwd(m_Dir) { m_App.CreateSubsystemObjects(); }
+
+    TempDir m_Dir;
+    ScopedWorkingDirectory m_Cwd;
+    CScriptedHost m_Host;
+    CMorvaxApp m_App;
+};
+
+TEST_F(AppDialogsTest, GeneralPropertiesRefusesOutOfRangeValuesAndWritesBackOnOk)
+{
+    m_Host.QueueDialog()
+        .Then([](CDialog& dlg) {
+            EXPECT_EQ(dlg.GetWindowText(), "General properties");
+            EXPECT_EQ(dlg.GetDlgItemText(IDC_IMAGE_CACHE_SIZE), "1");
+            EXPECT_EQ(dlg.GetDlgItemText(IDC_DATA_DIRECTORY), "Data/");
+            EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_HARDWARE_ACCESS), 1u);
+        })
+        .Text(IDC_IMAGE_CACHE_SIZE, "500")
+        .Press(IDOK)
+        .Text(IDC_IMAGE_CACHE_SIZE, "5")
+        .Text(IDC_LASER_SIZE_Y, "2000")
+        .Text(IDC_TEST_PICTURE_NAME, "/pictures/t2.bmp")
+        .Value(IDC_FORCE_TEST_PICTURE, 1)
+        .Text(IDC_AUTO_SAVE_INTERVAL, "1001")
+        .Press(IDOK)
+        .Text(IDC_AUTO_SAVE_INTERVAL, "0")
+        .Press(IDOK);
+    m_App.OnCmdMsg(ID_GENERAL_PROPERTIES);
+
+    EXPECT_EQ(m_Host.MessageTexts(), (std::vector<CString>{"Please enter an integer between 1 and 100.",
+                                                           "Please enter an integer between 0 and 1000."}));
+    EXPECT_EQ(m_App.m_ImageCacheSize, 5);
+    EXPECT_EQ(m_App.m_LaserSize, CSize(1000, 2000));
+    EXPECT_EQ(m_App.m_AutoSaveInterval, 0);
+    EXPECT_EQ(m_App.GetAcquisition()->GetTestPictureName(), "/pictures/t2.bmp");
+    EXPECT_TRUE(m_App.GetAcquisition()->m_ForceTestPicture);
+}
+
+TEST_F(AppDialogsTest, CancelledGeneralPropertiesChangeNothing)
+{
+    m_Host.QueueDialog().Text(IDC_PREVIEW_SHRINK, "20").Press(IDCANCEL);
+    m_App.OnCmdMsg(ID_GENERAL_PROPERTIES);
+    EXPECT_EQ(m_App.m_PreviewShrink, 10);
+}
+
+TEST_F(AppDialogsTest, ReferenceImageShowsTheCurrentModeAndTakesTheNewOne)
+{
+    m_App.m_ReferenceMode = 1;
+    m_Host.QueueDialog()
+        .Then([](CDialog& dlg) {
+            EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_REFERENCE_FIX), 0u);
+            EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_REFERENCE_RELATIVE), 1u);
+            EXPECT_EQ(dlg.GetDlgItemText(IDC_REFERENCE_OFFSET), "10");
+        })
+        .Value(IDC_REFERENCE_FIX, 1)
+        .Text(IDC_REFERENCE_NUMBER, "42")
+        .Press(IDOK);
+    m_App.OnCmdMsg(ID_REFERENCE_IMAGE);
+    EXPECT_EQ(m_App.m_ReferenceMode, 0);
+    EXPECT_EQ(m_App.m_ReferenceNumber, 42);
+    EXPECT_EQ(m_App.m_ReferenceOffset, 10);
+}
+
+TEST_F(AppDialogsTest, CommandsOfPartsNotBuiltAreDisabled)
+{
+    for (UINT id : {ID_GENERAL_PROPERTIES, ID_REFERENCE_IMAGE, ID_APP_ABOUT, ID_SELECT_REGION})
+        EXPECT_TRUE(m_App.QueryCommand(id).m_bEnabled) << id;
+    for (UINT id : {ID_CALIBRATE_LASER, ID_TEST_RUN})
+        EXPECT_FALSE(m_App.QueryCommand(id).m_bEnabled) << id;
+}
+
+}  // namespace
