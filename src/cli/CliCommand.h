@@ -24,6 +24,7 @@ struct CliCommand {
     const char* usage;    // arguments after the name, e.g. "IN OUT [--contrast N]"
     const char* summary;  // one line for --help
     int (*run)(const CliArgs& args);  // args after the command name
+    std::string (*details)() = nullptr;  // more text for --help, or none
 };
 
 void RegisterCliCommand(const CliCommand& command);

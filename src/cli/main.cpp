@@ -30,6 +30,7 @@ int main(int argc, char** argv)
         if (std::strcmp(c.name, argv[1]) != 0) continue;
         if (std::find(args.begin(), args.end(), "--help") != args.end()) {
             std::printf("usage: morvax-cli %s %s\n  %s\n", c.name, c.usage, c.summary);
+            if (c.details) std::printf("%s", c.details().c_str());
             return 0;
         }
         try {

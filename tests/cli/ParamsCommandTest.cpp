@@ -1,0 +1,49 @@
+#include "cli/RunCli.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+TEST(ParamsCommand, ResetSetAndShow)
+{
+    TempDir dir;
+    const std::string file = dir / "Params.dat";
+    ::setenv("HOME", "/home/lab", 1);
+    ASSERT_EQ(RunCli("params reset " + file).status, 0);
+    ASSERT_EQ(RunCli("params set " + file + " app.m_ImageCacheSize=5 beam.m_ScanSpeed=2.5 guiding.m_AxonArea=false"
+                  " template.m_Degree=7").status, 0);
+    const CliResult show = RunCli("params show " + file);
+    ASSERT_EQ(show.status, 0);
+    for (const char* expected : {"\"m_ImageCacheSize\": 5", "\"m_ScanSpeed\": 2.5", "\"m_AxonArea\": false",
+                                 "\"m_Degree\": 7", "\"m_RootDirectory\": \"/home/lab/Morvax/\""})
+        EXPECT_NE(show.out.find(expected), std::string::npos) << expected << "\n" << show.out;
+}
+
+TEST(ParamsCommand, ErrorsHaveTheirExitCodes)
+{
+    TempDir dir;
+    const std::string file = dir / "Params.dat";
+    ASSERT_EQ(RunCli("params reset " + file).status, 0);
+    struct Case { std::string args; int status; const char* says; };
+    const Case cases[] = {
+        {"params set " + file + " app.m_Nothing=1", 2, "unknown key app.m_Nothing"},
+        {"params set " + file + " app.m_ImageCacheSize=many", 2, "bad value"},
+        {"params show " + (dir / "absent.dat"), 1, "cannot read"},
+        {"params frobnicate " + file, 2, "unknown action"},
+        {"params", 2, "usage"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = RunCli(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+    }
+    {
+        std::ofstream(dir / "garbage.dat") << "not a parameter file";
+    }
+    EXPECT_EQ(RunCli("params show " + (dir / "garbage.dat")).status, 1);
+}
+
+}  // namespace
