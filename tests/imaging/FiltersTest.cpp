@@ -192,7 +192,7 @@ TEST(Convolve, MatchesThePlainDefinitionOnRandomPictures)
                 kernel.push_back(rng() % 3 == 0 ? std::uniform_int_distribution<int>(-range, range)(rng) : 0);
         }
         const int divisor = std::uniform_int_distribution<int>(1, round % 5 == 0 ? 65535 : 9)(rng);
-        const UINT w = side(rng), h = side(rng);
+        const UINT w = round % 10 ? side(rng) : side(rng) + 90, h = side(rng);
         const CImage source = RandomGreyPicture(rng, w, h, 16);
         CImage fast = RandomGreyPicture(rng, w, h, 16);
         CImage expected = fast;
@@ -219,7 +219,7 @@ TEST(BoxThreshold, MatchesThePlainDefinitionOnRandomPictures)
     std::uniform_int_distribution<UINT> side(1, 45);
     for (int round = 0; round < 400; ++round) {
         const int r = std::uniform_int_distribution<int>(0, 7)(rng);
-        const UINT w = side(rng), h = side(rng);
+        const UINT w = round % 10 ? side(rng) : side(rng) + 90, h = side(rng);
         const CImage source = RandomGreyPicture(rng, w, h, 16);
         const LONG t = std::uniform_int_distribution<LONG>(-3, 66000)(rng);
         const BYTE depth = round % 2 ? 8 : 16;
@@ -285,7 +285,7 @@ TEST(FillGaps, MatchesThePlainDefinitionOnRandomPictures)
     std::uniform_int_distribution<UINT> side(1, 40);
     for (int round = 0; round < 400; ++round) {
         const int d = std::uniform_int_distribution<int>(0, 5)(rng);
-        const UINT w = side(rng), h = side(rng);
+        const UINT w = round % 10 ? side(rng) : side(rng) + 90, h = round % 10 ? side(rng) : side(rng) + 70;
         const double share = std::uniform_real_distribution<double>(0.2, 0.8)(rng);
         CImage fast = RandomPicture(rng, w, h, round % 2 ? 8 : 16, share, round % 3 == 0);
         CImage expected = fast;
