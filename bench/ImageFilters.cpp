@@ -234,5 +234,3 @@ BENCHMARK(OpenCV_FloodFill)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
-
-BENCHMARK_MAIN();
