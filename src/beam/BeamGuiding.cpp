@@ -1,8 +1,11 @@
 #include "beam/BeamGuiding.h"
 
+#include "beam/BeamGuidingDlg.h"
 #include "beam/BeamPath.h"
 #include "beam/NIDAQErrorHandler.h"
 #include "framework/Archive.h"
+#include "framework/WinApp.h"
+#include "imaging/Numerics.h"
 #include "platform/BoardLibrary.h"
 
 #include <algorithm>
@@ -128,6 +131,61 @@ void CBeamGuiding::SetBeamIntense(bool high)
     if (!m_Hardware) return;
     NIDAQErrorHandler(CurrentBoard().DIG_Out_Line(m_Device, kIntensityPort, kIntensityLine, high ? 1 : 0),
                       "CBeamGuiding::SetBeamIntense DIG_Out_Line", kReportWarnings);
+}
+
+void CBeamGuiding::EditParameters()
+{
+    // The dialog shows whole numbers: fractions set by code or read from a file are truncated.
+    CBeamGuidingDlg dlg(AfxGetMainWnd());
+    dlg.m_LaserCellOverlap = TruncateToLong(m_LaserCellOverlap);
+    dlg.m_ScanSpeed = TruncateToLong(m_ScanSpeed);
+    dlg.m_HopTime = TruncateToLong(m_HopTime);
+    dlg.m_SamplingFrequency = TruncateToLong(m_SamplingFrequency);
+    dlg.m_OffVoltageDAC0 = static_cast<float>(m_OffVoltageDAC0);
+    dlg.m_OffVoltageDAC2 = static_cast<float>(m_OffVoltageDAC2);
+    dlg.m_WobbleXFrequency = TruncateToLong(m_WobbleXFrequency);
+    dlg.m_WobbleYFrequency = TruncateToLong(m_WobbleYFrequency);
+    dlg.m_SinusSweep = m_SinusSweep;
+    dlg.m_ContinuousWiggle = m_ContinuousWiggle;
+    dlg.m_DecayingWiggle = m_DecayingWiggle;
+    for (int k = 0; k < kChannels; ++k) {
+        dlg.m_WiggleFrequency[k] = TruncateToLong(m_WiggleFrequency[k]);
+        dlg.m_WiggleAmplitude[k] = TruncateToLong(m_WiggleAmplitude[k]);
+        dlg.m_DecayFrequency[k] = TruncateToLong(m_DecayFrequency[k]);
+        dlg.m_DecayAmplitude[k] = TruncateToLong(m_DecayAmplitude[k]);
+    }
+    dlg.m_DecayTime = TruncateToLong(m_DecayTime);
+    dlg.m_HopToFixpoint = m_HopToFixpoint;
+    dlg.m_HopAlsoForOneBeam = m_HopAlsoForOneBeam;
+    dlg.m_RestingTime = m_RestingTime;
+    dlg.m_FixpointVoltage = m_FixpointVoltage;
+    if (dlg.DoModal() != IDOK) return;
+
+    m_LaserCellOverlap = dlg.m_LaserCellOverlap;
+    m_ScanSpeed = dlg.m_ScanSpeed;
+    m_HopTime = dlg.m_HopTime;
+    m_SamplingFrequency = dlg.m_SamplingFrequency;
+    m_OffVoltageDAC0 = dlg.m_OffVoltageDAC0;
+    m_OffVoltageDAC2 = dlg.m_OffVoltageDAC2;
+    m_WobbleXFrequency = dlg.m_WobbleXFrequency;
+    m_WobbleYFrequency = dlg.m_WobbleYFrequency;
+    m_SinusSweep = dlg.m_SinusSweep != 0;
+    m_ContinuousWiggle = dlg.m_ContinuousWiggle != 0;
+    m_DecayingWiggle = dlg.m_DecayingWiggle != 0;
+    for (int k = 0; k < kChannels; ++k) {
+        m_WiggleFrequency[k] = dlg.m_WiggleFrequency[k];
+        m_WiggleAmplitude[k] = dlg.m_WiggleAmplitude[k];
+        m_DecayFrequency[k] = dlg.m_DecayFrequency[k];
+        m_DecayAmplitude[k] = dlg.m_DecayAmplitude[k];
+    }
+    m_DecayTime = dlg.m_DecayTime;
+    m_HopToFixpoint = dlg.m_HopToFixpoint;
+    m_HopAlsoForOneBeam = dlg.m_HopAlsoForOneBeam;
+    m_RestingTime = dlg.m_RestingTime;
+    m_FixpointVoltage = dlg.m_FixpointVoltage;
+
+    // While scanning the new waveform plays at once; otherwise it is built at the next beam-on.
+    if (m_pBeamPath) SetBeamPath(m_pBeamPath.get(), false);
 }
 
 void CBeamGuiding::SerializeParameters(CArchive& ar)

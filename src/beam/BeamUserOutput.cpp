@@ -1,24 +1,17 @@
 #include "beam/BeamUserOutput.h"
 
-#include <cstdio>
-
-namespace {
-BeamUserOutput g_Output;
-}
+#include "app/Resource.h"
+#include "framework/Host.h"
+#include "framework/WinApp.h"
+#include "ui/MainFrm.h"
 
 void BeamMessageBox(const CString& text)
 {
-    if (g_Output.messageBox) g_Output.messageBox(text);
-    else std::fprintf(stderr, "%s\n", text.c_str());
+    AfxMessageBox(text);
 }
 
 void BeamStatusText(const CString& text)
 {
-    if (g_Output.statusText) g_Output.statusText(text);
-}
-
-BeamUserOutput SetBeamUserOutput(BeamUserOutput output)
-{
-    std::swap(output, g_Output);
-    return output;
+    if (auto* frame = DynamicDowncast<CMainFrame>(AfxGetMainWnd()))
+        frame->GetStatusBar().SetPaneTextById(ID_INDICATOR_MESSAGE, text);
 }

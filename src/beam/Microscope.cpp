@@ -4,7 +4,7 @@
 #include "platform/BoardLibrary.h"
 #include "platform/Clock.h"
 
-IMPLEMENT_DYNAMIC(CMicroscope, CObject)
+IMPLEMENT_DYNAMIC(CMicroscope, CWnd)
 
 namespace {
 constexpr int16_t kPort = 0;

@@ -2,9 +2,9 @@
 // The microscope light: switched through digital line 0 of the board's port 0. Switching it on waits
 // 500 ms so that the light has settled before a picture is taken.
 
-#include "framework/Object.h"
+#include "framework/Wnd.h"
 
-class CMicroscope : public CObject {
+class CMicroscope : public CWnd {
     DECLARE_DYNAMIC(CMicroscope)
 public:
     CMicroscope() = default;

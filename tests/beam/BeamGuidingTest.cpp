@@ -61,7 +61,7 @@ TEST_F(BeamGuidingTest, InitialUpdateConfiguresTheIntensityLineAndSetsItHigh)
     EXPECT_TRUE(board.Line(1));
     EXPECT_TRUE(beam.IsBeamIntense());
     EXPECT_FALSE(beam.IsBeamOn());
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(BeamGuidingTest, WithoutHardwareNoBoardCallIsMadeButStateAndWaveformsWork)
@@ -176,9 +176,9 @@ TEST_F(BeamGuidingTest, AFailedCallIsReportedWithItsDescriptionAndTheSequenceGoe
     beam.SetBeamOn(true);
     EXPECT_EQ(board.CallTexts(), kStartSequence400);
     EXPECT_TRUE(beam.IsScanning());
-    ASSERT_EQ(messages.size(), 2u);  // the failed load, then the start without a waveform
-    EXPECT_EQ(messages[0], "CBeamGuiding::SwitchScanningModeOn WFM_Load\nBoard error -7: argument out of range");
-    EXPECT_EQ(messages[1].rfind("CBeamGuiding::SwitchScanningModeOn WFM_Group_Control/START\n", 0), 0u);
+    ASSERT_EQ(Messages().size(), 2u);  // the failed load, then the start without a waveform
+    EXPECT_EQ(Messages()[0], "CBeamGuiding::SwitchScanningModeOn WFM_Load\nBoard error -7: argument out of range");
+    EXPECT_EQ(Messages()[1].rfind("CBeamGuiding::SwitchScanningModeOn WFM_Group_Control/START\n", 0), 0u);
 }
 
 TEST_F(BeamGuidingTest, WarningsAreReportedStoppingIsNot)
@@ -187,8 +187,8 @@ TEST_F(BeamGuidingTest, WarningsAreReportedStoppingIsNot)
     board.FailCall("WFM_Group_Control", BoardStatus::kBadArgument);
     board.FailCall("WFM_DB_Config", BoardStatus::kBadArgument);
     beam.SwitchScanningModeOff(12.5, 0, 0, 0);  // beyond the output range: the board warns
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0],
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0],
               "CBeamGuiding::SetVoltages AO_VWrite0\nBoard warning 1: output voltage limited to the output range");
     EXPECT_EQ(board.Voltage(0), 10.0);
 }
@@ -205,7 +205,7 @@ TEST_F(BeamGuidingTest, EveryCallSiteReportsWithItsOwnDescription)
     beam.SetBeamPath(&path, true);
     beam.SetBeamOn(true);
     std::vector<std::string> descriptions;
-    for (const CString& message : messages) descriptions.push_back(message.substr(0, message.find('\n')));
+    for (const CString& message : Messages()) descriptions.push_back(message.substr(0, message.find('\n')));
     EXPECT_EQ(descriptions, (Texts{
                                 "CBeamGuiding::SetBeamIntense DIG_Out_Line",
                                 "CBeamGuiding::SetVoltages AO_VWrite0",

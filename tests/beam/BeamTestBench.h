@@ -1,10 +1,13 @@
 #pragma once
-// Test set-up for beam control: a simulated board and a virtual clock installed for the test, and a
-// record of the messages and status texts beam control shows.
+// Test set-up for beam control: a simulated board, a virtual clock and the scripted host installed
+// for the test, and a main frame whose message pane shows the status texts.
 
-#include "beam/BeamUserOutput.h"
+#include "app/Resource.h"
+#include "framework/ScriptedHost.h"
+#include "framework/WinApp.h"
 #include "platform/Clock.h"
 #include "platform/SimulatedBoard.h"
+#include "ui/MainFrm.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +18,26 @@ class BeamTestBench : public ::testing::Test {
 protected:
     BeamTestBench()
     {
-        m_PreviousOutput = SetBeamUserOutput({[this](const CString& text) { messages.push_back(text); },
-                                              [this](const CString& text) { statusTexts.push_back(text); }});
+        auto* frame = new CMainFrame;
+        if (frame->LoadFrame(IDR_MAINFRAME)) app.m_pMainWnd = frame;
+        else delete frame;
     }
-    ~BeamTestBench() override { SetBeamUserOutput(m_PreviousOutput); }
+
+    std::vector<CString> Messages() const { return host.MessageTexts(); }
+    CString StatusText() const
+    {
+        auto* frame = DynamicDowncast<CMainFrame>(app.m_pMainWnd);
+        if (!frame) return "(no main frame)";
+        const CStatusBar& bar = frame->GetStatusBar();
+        return bar.GetPaneText(bar.CommandToIndex(ID_INDICATOR_MESSAGE));
+    }
 
     SimulatedBoard board;
     VirtualClock clock;
-    std::vector<CString> messages;
-    std::vector<CString> statusTexts;
+    CScriptedHost host;
+    CWinApp app{"Morvax"};
 
 private:
     ScopedBoard m_ScopedBoard{board};
     ScopedClock m_ScopedClock{clock};
-    BeamUserOutput m_PreviousOutput;
 };

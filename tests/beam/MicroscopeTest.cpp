@@ -52,8 +52,8 @@ TEST_F(MicroscopeTest, AFailedSwitchIsReportedAndTheStateFollowsAnyway)
     board.FailCall("DIG_Out_Line", BoardStatus::kNoDevice);
     light.SwitchLight(true);
     EXPECT_TRUE(light.IsLightOn());
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "CMicroscope::SwitchLight DIG_Out_Line\nBoard error -1: no board with this device number");
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "CMicroscope::SwitchLight DIG_Out_Line\nBoard error -1: no board with this device number");
 }
 
 TEST_F(MicroscopeTest, DestructionSwitchesTheLightOff)

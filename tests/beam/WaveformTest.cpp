@@ -54,7 +54,7 @@ TEST_F(WaveformTest, OnePointFocusWobblesAroundItsPositionForItsDwellTime)
                   {25, {-72, 245, -177, -367}},
                   {50, {-87, 245, -146, -367}},
                   {99, {-57, 245, -147, -367}}});
-    EXPECT_EQ(statusTexts, (Texts{"x1=-0.4 y1=-0.8 x2=1.2 y2=-1.8"}));
+    EXPECT_EQ(StatusText(), "x1=-0.4 y1=-0.8 x2=1.2 y2=-1.8");
 }
 
 TEST_F(WaveformTest, TwoPointFociAreJoinedBySmoothHopsThereAndBack)
@@ -119,7 +119,6 @@ TEST_F(WaveformTest, OneScanningFocusSweepsThereAndBackExactlyOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "sinus " << c.sinus << ", initial direction y " << c.initialDirection.y);
-        statusTexts.clear();
         beam.m_SamplingFrequency = 1000;
         beam.m_ScanSpeed = 1000000;
         beam.m_SinusSweep = c.sinus;
@@ -132,7 +131,7 @@ TEST_F(WaveformTest, OneScanningFocusSweepsThereAndBackExactlyOnce)
         EXPECT_EQ(beam.GetSampleCount(), 160u);
         EXPECT_EQ(beam.GetTotalDuration(), 40.0);
         ExpectFrames(c.frames);
-        EXPECT_EQ(statusTexts, (Texts{c.status}));  // once per build, the last frame's voltages
+        EXPECT_EQ(StatusText(), c.status);  // once per build, the last frame's voltages
     }
 }
 
@@ -333,8 +332,8 @@ TEST_F(WaveformTest, APeriodTooLongForTheBoardIsRefusedNotAllocated)
     path.AddStop(MakePointStop(kCentrePosition, 2000000000));
     Build(path);
     EXPECT_TRUE(beam.GetSamples().empty());
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].rfind("CBeamGuiding::SetBeamPath: ", 0), 0u);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind("CBeamGuiding::SetBeamPath: ", 0), 0u);
 }
 
 // Plain evaluation of the wobble and both wiggles, one sine per channel and frame: the builder shares
