@@ -62,6 +62,8 @@ void SimulatedBoard::FailCall(const std::string& function, int16_t status, int t
 int16_t SimulatedBoard::Record(Call call)
 {
     auto failure = m_Failures.find(call.function);
+    // A long run must not grow the record without bound: the oldest half goes.
+    if (m_Calls.size() >= 2 * kMaxRecordedCalls) m_Calls.erase(m_Calls.begin(), m_Calls.begin() + kMaxRecordedCalls);
     m_Calls.push_back(std::move(call));
     if (failure == m_Failures.end() || failure->second.empty()) return BoardStatus::kOk;
     const int16_t status = failure->second.front();

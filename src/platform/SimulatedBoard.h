@@ -19,6 +19,8 @@ public:
     static constexpr double kMaxVolts = 10.0;         // bipolar outputs
     static constexpr int16_t kTimebase20MHz = -3;     // the timebase WFM_Rate chooses
     static constexpr double kTimebaseHz = 20e6;
+    // Calls kept: at least this many of the latest, at most twice as many.
+    static constexpr size_t kMaxRecordedCalls = 50000;
 
     struct Call {
         std::string function;
@@ -45,6 +47,7 @@ public:
     // The next `times` calls of function return status and have no effect.
     void FailCall(const std::string& function, int16_t status, int times = 1);
 
+    // The calls made, oldest first (the oldest are dropped in long runs, see kMaxRecordedCalls).
     const std::vector<Call>& Calls() const { return m_Calls; }
     std::vector<std::string> CallTexts() const;
     void ClearCalls() { m_Calls.clear(); }

@@ -85,3 +85,18 @@ TEST(SimulatedBoard, RefusesRatesItCannotClock)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimulatedBoard, ALongRunKeepsOnlyTheLatestCalls)
+{
+    SimulatedBoard board;
+    board.DIG_Line_Config(1, 0, 0, 1);
+    const size_t total = 2 * SimulatedBoard::kMaxRecordedCalls + 10;
+    for (size_t i = 1; i < total; ++i) board.DIG_Out_Line(1, 0, 0, int16_t(i % 2));
+    EXPECT_LE(board.Calls().size(), 2 * SimulatedBoard::kMaxRecordedCalls);
+    EXPECT_GE(board.Calls().size(), SimulatedBoard::kMaxRecordedCalls);
+    EXPECT_EQ(board.Calls().back().args, (std::vector<double>{1, 0, 0, double((total - 1) % 2)}));
+}
+
+}  // namespace
