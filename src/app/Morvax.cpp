@@ -46,6 +46,7 @@ CMorvaxApp::CMorvaxApp()
     MapCommand(ID_REFERENCE_IMAGE, &CMorvaxApp::OnReferenceImage);
     MapCommand(ID_BEAM_ON_OFF, &CMorvaxApp::OnBeamOnOff, &CMorvaxApp::OnUpdateBeamOnOff);
     MapCommand(ID_MICROSCOPE_LIGHT, &CMorvaxApp::OnMicroscopeLight, &CMorvaxApp::OnUpdateMicroscopeLight);
+    MapCommand(ID_BEAM_GUIDING, &CMorvaxApp::OnBeamGuiding);
     MapCommand(ID_ZOOM_IN, &CMorvaxApp::OnZoomIn);
     MapCommand(ID_ZOOM_OUT, &CMorvaxApp::OnZoomOut);
     // Handled by the data point view; kept enabled here so they stay reachable without one.
@@ -266,6 +267,11 @@ void CMorvaxApp::OnUpdateMicroscopeLight(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(m_pMicroscope != nullptr);
     pCmdUI->SetCheck(m_pMicroscope && m_pMicroscope->IsLightOn() ? 1 : 0);
+}
+
+void CMorvaxApp::OnBeamGuiding()
+{
+    m_pBeamGuiding->EditParameters();
 }
 
 void CMorvaxApp::OnZoomIn()

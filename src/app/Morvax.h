@@ -87,6 +87,7 @@ private:
     void OnUpdateBeamOnOff(CCmdUI* pCmdUI);
     void OnMicroscopeLight();
     void OnUpdateMicroscopeLight(CCmdUI* pCmdUI);
+    void OnBeamGuiding();
     void OnZoomIn();
     void OnZoomOut();
     void OnUpdateAlwaysEnabled(CCmdUI* pCmdUI);

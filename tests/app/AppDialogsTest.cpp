@@ -1,6 +1,7 @@
 #include "acquisition/Acquisition.h"
 #include "app/Morvax.h"
 #include "app/Resource.h"
+#include "beam/BeamGuiding.h"
 #include "framework/Dialog.h"
 #include "framework/ScriptedHost.h"
 #include "support/TempDir.h"
@@ -72,6 +73,15 @@ TEST_F(AppDialogsTest, ReferenceImageShowsTheCurrentModeAndTakesTheNewOne)
     EXPECT_EQ(m_App.m_ReferenceMode, 0);
     EXPECT_EQ(m_App.m_ReferenceNumber, 42);
     EXPECT_EQ(m_App.m_ReferenceOffset, 10);
+}
+
+TEST_F(AppDialogsTest, BeamGuidingCommandEditsTheBeamParameters)
+{
+    m_Host.QueueDialog().Text(IDC_HOP_TIME, "7").Press(IDOK);
+    m_App.OnCmdMsg(ID_BEAM_GUIDING);
+    ASSERT_EQ(m_Host.Dialogs().size(), 1u);
+    EXPECT_EQ(m_Host.Dialogs()[0].templateId, IDD_BEAM_GUIDING);
+    EXPECT_EQ(m_App.GetBeamGuiding()->m_HopTime, 7.0);
 }
 
 TEST_F(AppDialogsTest, CommandsOfPartsNotBuiltAreDisabled)
