@@ -7,6 +7,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 WORD WordsPerRowFor(UINT width)
@@ -235,7 +239,14 @@ void CImage::AddSaturating(const CImage& other)
     const size_t count = PixelCount();
     WORD* own = m_pBuffer16;
     const WORD* add = other.m_pBuffer16;
-    for (size_t i = 0; i < count; ++i) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= count; i += 8) {
+        __m128i* at = reinterpret_cast<__m128i*>(own + i);
+        _mm_storeu_si128(at, _mm_adds_epu16(_mm_loadu_si128(at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(add + i))));
+    }
+#endif
+    for (; i < count; ++i) {
         const uint32_t sum = static_cast<uint32_t>(own[i]) + add[i];
         own[i] = static_cast<WORD>(sum > 65535 ? 65535 : sum);
     }

@@ -126,6 +126,21 @@ TEST(Image, ClearFillWhiteMeanAndSaturatingSum)
     EXPECT_EQ(CImage().Mean(), 0.0);  // no pixels: no division by zero
 }
 
+TEST(Image, AddSaturatingMatchesThePlainSumOnRandomPictures)
+{
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<UINT> side(1, 50);
+    for (int round = 0; round < 50; ++round) {
+        const UINT w = side(rng), h = side(rng);
+        CImage sum = RandomGreyPicture(rng, w, h, 16);
+        const CImage a = sum, b = RandomGreyPicture(rng, w, h, 16);
+        sum.AddSaturating(b);
+        for (UINT y = 0; y < h; ++y)
+            for (UINT x = 0; x < w; ++x)
+                ASSERT_EQ(Pixel(sum, x, y), std::min(65535, Pixel(a, x, y) + Pixel(b, x, y))) << round;
+    }
+}
+
 TEST(Image, HistogramCountsHighBytes)
 {
     Histogram histogram;
