@@ -61,7 +61,7 @@ WORD EdgeValue(uint32_t wrappedSum, WORD divisor)
 WORD ScalarEdge(const WORD* at, const Tap* taps, size_t tapCount, WORD divisor)
 {
     uint32_t sum = 0;
-    for (size_t t = 0; t < tapCount; ++t) sum += static_cast<uint32_t>(taps[t].weight * static_cast<int32_t>(at[taps[t].offset]));
+    for (size_t t = 0; t < tapCount; ++t) sum += static_cast<uint32_t>(taps[t].weight) * at[taps[t].offset];
     return EdgeValue(sum, divisor);
 }
 
@@ -221,7 +221,7 @@ void CImage::BoxThreshold(WORD r, LONG t, const CImage& source)
     const WORD* src = &source == this ? copy.m_pBuffer16 : source.m_pBuffer16;
 
     const WORD side = static_cast<WORD>(2 * r + 1);
-    const WORD area = static_cast<WORD>(side * side);
+    const WORD area = static_cast<WORD>(static_cast<uint32_t>(side) * side);
     // mean > t  ⇔  sum ≥ (t + 1) · area for t ≥ 0; every mean exceeds a negative t.
     const uint64_t minimumSum = t < 0 ? 0 : (static_cast<uint64_t>(t) + 1) * area;
     if (m_Depth == 8)

@@ -23,7 +23,7 @@ void Convolve(const CImage& source, int n, const int* kernel, int divisor, CImag
             uint32_t sum = 0;  // signed 32-bit arithmetic, wrapping
             for (int i = 0; i < n; ++i)
                 for (int j = 0; j < n; ++j)
-                    sum += static_cast<uint32_t>(kernel[j * n + i] * Pixel(source, UINT(x + i), UINT(y + j)));
+                    sum += static_cast<uint32_t>(kernel[j * n + i]) * static_cast<uint32_t>(Pixel(source, UINT(x + i), UINT(y + j)));
             int64_t value = static_cast<int32_t>(sum) / divisor;
             value = std::min<int64_t>(value < 0 ? -value : value, 65535);
             SetPixel(destination, UINT(x + n / 2), UINT(y + n / 2), int(value));
