@@ -139,11 +139,11 @@ bool CImage::GetPixel16(WORD x, WORD y, WORD& value) const
 {
     if (x >= m_Width || y >= m_Height) return false;
     switch (m_Depth) {
-    case 16: value = Get16(x, y); break;
-    case 8: value = static_cast<WORD>(Get8(x, y) << 8); break;
-    default: value = GetBit(x, y) ? 65535 : 0; break;
+    case 16: value = Get16(x, y); return true;
+    case 8: value = static_cast<WORD>(Get8(x, y) << 8); return true;
+    case 1: value = GetBit(x, y) ? 65535 : 0; return true;
+    default: return false;
     }
-    return true;
 }
 
 void CImage::Clear()

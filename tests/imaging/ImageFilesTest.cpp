@@ -240,6 +240,12 @@ TEST(ImageFiles, MonochromeBmpReadIntoEveryDepth)
         }
         EXPECT_TRUE(SamePicture(image, expected)) << int(depth);
     }
+    // Tiled over a larger binary picture.
+    CImage tiled(20, 5, true, 1);
+    ASSERT_TRUE(tiled.ReadBMP(path, 2, true));
+    for (UINT y = 0; y < 5; ++y)
+        for (UINT x = 0; x < 20; ++x) EXPECT_EQ(Pixel(tiled, x, y), Pixel(bits, x % 9, y % 2)) << x << ", " << y;
+
     UINT width = 0, height = 0;
     WORD bpp = 0;
     ASSERT_TRUE(CImage::ReadBMPHeader(path, width, height, bpp));
