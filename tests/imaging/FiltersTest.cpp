@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 using namespace picture_test;
@@ -56,8 +57,10 @@ void FillGaps(CImage& image, int d)
                 SetPixel(image, UINT(x), UINT(y), white);
 }
 
-// The explicit-stack walk, entries 1 .. 6,999,989.
-uint64_t Walk(CImage& image, UINT x0, UINT y0, int newValue, const std::function<bool(int)>& enters)
+// The explicit-stack walk, entries 1 .. 6,999,989. Neighbours are pushed left, right, up, down,
+// or in another order when one is given (0 left, 1 right, 2 up, 3 down).
+uint64_t Walk(CImage& image, UINT x0, UINT y0, int newValue, const std::function<bool(int)>& enters,
+              std::array<int, 4> order = {0, 1, 2, 3})
 {
     struct Entry {
         UINT x, y;
@@ -71,10 +74,12 @@ uint64_t Walk(CImage& image, UINT x0, UINT y0, int newValue, const std::function
         stack.pop_back();
         SetPixel(image, e.x, e.y, newValue);
         ++count;
-        if (e.from != 1 && e.x > 0 && enters(Pixel(image, e.x - 1, e.y))) stack.push_back({e.x - 1, e.y, 2});
-        if (e.from != 2 && e.x < w - 1 && enters(Pixel(image, e.x + 1, e.y))) stack.push_back({e.x + 1, e.y, 1});
-        if (e.from != 3 && e.y > 0 && enters(Pixel(image, e.x, e.y - 1))) stack.push_back({e.x, e.y - 1, 4});
-        if (e.from != 4 && e.y < h - 1 && enters(Pixel(image, e.x, e.y + 1))) stack.push_back({e.x, e.y + 1, 3});
+        for (int neighbour : order) {
+            if (neighbour == 0 && e.from != 1 && e.x > 0 && enters(Pixel(image, e.x - 1, e.y))) stack.push_back({e.x - 1, e.y, 2});
+            if (neighbour == 1 && e.from != 2 && e.x < w - 1 && enters(Pixel(image, e.x + 1, e.y))) stack.push_back({e.x + 1, e.y, 1});
+            if (neighbour == 2 && e.from != 3 && e.y > 0 && enters(Pixel(image, e.x, e.y - 1))) stack.push_back({e.x, e.y - 1, 4});
+            if (neighbour == 3 && e.from != 4 && e.y < h - 1 && enters(Pixel(image, e.x, e.y + 1))) stack.push_back({e.x, e.y + 1, 3});
+        }
     }
     if (stack.size() >= 6999990)
         for (const Entry& e : stack) SetPixel(image, e.x, e.y, newValue);
@@ -330,6 +335,31 @@ TEST(Fills, CountIsOnePlusTheAdjacentPairsWhateverThePushOrder)
     uint64_t count = 0;
     image.BoundaryFill(4, 3, 0, count);
     EXPECT_EQ(count, 3u);
+}
+
+TEST(Fills, WalkCountIsOnePlusThePairsOfThePaintedRegionInAnyPushOrder)
+{
+    // What the fast fills rely on, shown on the walk itself: count = 1 + adjacent pairs of the
+    // painted region (the seed and every pixel the fill changed), for every order of pushes.
+    std::mt19937 rng(12);
+    std::array<int, 4> order = {0, 1, 2, 3};
+    for (int round = 0; round < 300; ++round) {
+        const UINT w = std::uniform_int_distribution<UINT>(1, 25)(rng), h = std::uniform_int_distribution<UINT>(1, 25)(rng);
+        const CImage before = RandomPicture(rng, w, h, 8, 0.6);
+        const UINT x0 = rng() % w, y0 = rng() % h;
+        std::shuffle(order.begin(), order.end(), rng);
+        CImage after = before;
+        const uint64_t count = plain::Walk(after, x0, y0, 0, [](int p) { return p != 0; }, order);
+        auto painted = [&](UINT x, UINT y) { return (x == x0 && y == y0) || Pixel(before, x, y) != Pixel(after, x, y); };
+        uint64_t pairs = 0;
+        for (UINT y = 0; y < h; ++y)
+            for (UINT x = 0; x < w; ++x) {
+                if (!painted(x, y)) continue;
+                pairs += x + 1 < w && painted(x + 1, y);
+                pairs += y + 1 < h && painted(x, y + 1);
+            }
+        ASSERT_EQ(count, 1 + pairs) << "round " << round;
+    }
 }
 
 TEST(Fills, NothingHappensOutsideThePicture)

@@ -223,6 +223,21 @@ TEST(ImageFiles, ReadBmpModesSizeAndTiling)
     std::remove(path.c_str());
 }
 
+TEST(ImageFiles, ReadBmpTakesTheRowsRightAfterAFixedPalette)
+{
+    // The stored data offset and colour counts are not used: rows follow 256 palette entries.
+    const CImage image = PictureOf(8, {{1, 2, 3}, {4, 5, 6}});
+    const std::string path = TempPath("offset.bmp");
+    ASSERT_TRUE(image.WriteBMP(path));
+    std::vector<BYTE> bytes = ReadBytes(path);
+    for (size_t at : {10, 46, 50}) bytes[at] = 16;  // offset 16, 16 colours
+    WriteBytes(path, bytes);
+    CImage back(1, 1, true, 8);
+    ASSERT_TRUE(back.ReadBMP(path, 0, false));
+    EXPECT_TRUE(SamePicture(back, image));
+    std::remove(path.c_str());
+}
+
 TEST(ImageFiles, MonochromeBmpReadIntoEveryDepth)
 {
     const CImage bits = PictureOf(1, {{1, 0, 1, 1, 0, 0, 0, 0, 1}, {0, 1, 0, 0, 0, 0, 0, 1, 0}});
