@@ -230,7 +230,10 @@ TEST(ImageFiles, ReadBmpTakesTheRowsRightAfterAFixedPalette)
     const std::string path = TempPath("offset.bmp");
     ASSERT_TRUE(image.WriteBMP(path));
     std::vector<BYTE> bytes = ReadBytes(path);
-    for (size_t at : {10, 46, 50}) bytes[at] = 16;  // offset 16, 16 colours
+    for (size_t at : {10, 46, 50}) {  // data offset 16, 16 colours used and important
+        bytes[at] = 16;
+        bytes[at + 1] = 0;
+    }
     WriteBytes(path, bytes);
     CImage back(1, 1, true, 8);
     ASSERT_TRUE(back.ReadBMP(path, 0, false));
