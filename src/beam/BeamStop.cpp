@@ -5,6 +5,8 @@
 #include "beam/Calibration.h"
 #include "beam/DrawnPath.h"
 #include "framework/Archive.h"
+#include "framework/DC.h"
+#include "framework/Host.h"
 #include "imaging/Numerics.h"
 #include "imaging/SmoothCurve.h"
 
@@ -18,6 +20,35 @@ namespace {
 
 constexpr LONG kMaxNewFocusSpeed = 500000;  // nm/hour
 constexpr int kRectMargin = 1000;           // nm around the focus's points
+constexpr LONG kMinSpotPixels = 10;         // a spot is drawn at least this large
+
+const COLORREF kPathColor = RGB(64, 192, 0);
+const COLORREF kFirstPointColor = RGB(0, 255, 0);
+const COLORREF kPointColor = RGB(255, 0, 0);
+const COLORREF kSpotColor = RGB(255, 0, 0);
+const COLORREF kRealizedSpotColor = RGB(128, 0, 0);
+const COLORREF kArrowColor = RGB(255, 192, 0);
+const COLORREF kMarkerColor = RGB(0, 0, 255);
+
+void DrawCross(CDC& dc, CPoint p, int halfSize, COLORREF color)
+{
+    CPen pen(PS_SOLID, 2, color);
+    CPen* old = dc.SelectObject(&pen);
+    dc.MoveTo(p.x - halfSize, p.y);
+    dc.LineTo(p.x + halfSize, p.y);
+    dc.MoveTo(p.x, p.y - halfSize);
+    dc.LineTo(p.x, p.y + halfSize);
+    dc.SelectObject(old);
+}
+
+void DrawLine(CDC& dc, CPoint from, CPoint to, COLORREF color)
+{
+    CPen pen(PS_SOLID, 2, color);
+    CPen* old = dc.SelectObject(&pen);
+    dc.MoveTo(from);
+    dc.LineTo(to);
+    dc.SelectObject(old);
+}
 
 LONG ClampToLong(int64_t value)
 {
@@ -174,6 +205,90 @@ DWORD CBeamStop::FindNearest(CPoint point, CPoint& handlePos, int& handleId)
         }
     }
     return ReportedDistance(best);
+}
+
+void CBeamStop::Draw(CDC* pDC, CDataPointDoc*, CView* pView, bool realized)
+{
+    const COverlayMapping* map = MappingOf(pView);
+    if (!pDC || !map) return;
+    CDC& dc = *pDC;
+    if (!realized && m_Points.size() >= 2) DrawPath(dc, *map);
+
+    const COLORREF spotColor = realized ? kRealizedSpotColor : kSpotColor;
+    CPen spotPen(PS_SOLID, 1, spotColor);
+    CBrush spotBrush(spotColor);
+    CPen* oldPen = dc.SelectObject(&spotPen);
+    CBrush* oldBrush = dc.SelectObject(&spotBrush);
+    if (m_Outline[0] != CPoint() && m_Range != 0 && m_pCurve) {
+        CPoint corners[4];
+        for (int i = 0; i < 4; ++i) corners[i] = map->NmToView(FromUnits(m_Outline[i]));
+        dc.Polygon(corners, 4);
+    } else {
+        const CPoint centre = map->NmToView(m_Position);
+        const CPoint size = map->NmToView(Add(m_Size, m_SpotSize));
+        const LONG halfWidth = std::max(size.x, kMinSpotPixels) / 2, halfHeight = std::max(size.y, kMinSpotPixels) / 2;
+        dc.Ellipse(centre.x - halfWidth, centre.y - halfHeight, centre.x + halfWidth, centre.y + halfHeight);
+    }
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
+    if (realized) return;
+
+    DrawLine(dc, map->NmToView(m_Position), map->NmToView(ArrowTip()), kArrowColor);
+    if (m_pCurve) m_pCurve->Draw(dc, *this, *map);
+    if (m_pMarkers)
+        for (CPoint marker : *m_pMarkers) dc.SetPixel(map->NmToView(FromUnits(marker)), kMarkerColor);
+    if (m_StepStart != CPoint())
+        DrawLine(dc, map->NmToView(FromUnits(m_StepStart)), map->NmToView(FromUnits(m_StepEnd)), kMarkerColor);
+}
+
+void CBeamStop::DrawPath(CDC& dc, const COverlayMapping& map) const
+{
+    std::vector<CPoint> controls;
+    controls.reserve(m_Points.size());
+    for (CPoint p : m_Points) controls.push_back(map.NmToView(p));
+    const std::vector<CPoint> spline = SplinePoints(controls);
+    CPen pen(PS_SOLID, 2, kPathColor);
+    CPen* old = dc.SelectObject(&pen);
+    dc.Polyline(spline.data(), static_cast<int>(spline.size()));
+    dc.SelectObject(old);
+    DrawCross(dc, controls[0], 8, kFirstPointColor);
+    DrawCross(dc, controls[0], 6, kPointColor);
+    for (size_t i = 1; i < controls.size(); ++i) DrawCross(dc, controls[i], 8, kPointColor);
+}
+
+int CBeamStop::EditProperties(bool apply)
+{
+    CBeamStopDlg dlg;
+    dlg.m_PositionX = m_Position.x;
+    dlg.m_PositionY = m_Position.y;
+    dlg.m_DirectionX = m_Direction.x;
+    dlg.m_DirectionY = m_Direction.y;
+    dlg.m_SizeX = m_Size.x;
+    dlg.m_SizeY = m_Size.y;
+    dlg.m_Dwell = m_Dwell;
+    dlg.m_Speed = m_Speed;
+    dlg.m_Range = m_Range;
+    dlg.m_Degree = m_Degree;
+    dlg.m_OffsetX = m_Offset.x;
+    dlg.m_OffsetY = m_Offset.y;
+    if (dlg.DoModal() != IDOK || !apply) return -1;
+
+    m_Dwell = dlg.m_Dwell;
+    m_Position = CPoint(dlg.m_PositionX, dlg.m_PositionY);
+    m_Size = CPoint(dlg.m_SizeX, dlg.m_SizeY);
+    m_Direction = CPoint(dlg.m_DirectionX, dlg.m_DirectionY);
+    if (dlg.m_Speed != m_Speed) {
+        // A new speed scales the direction, whose length carries the speed.
+        const double d = std::max(6 * Length(m_Direction), 1.0);
+        m_Direction = CPoint(TruncateToLong(m_Direction.x * static_cast<double>(dlg.m_Speed) / d),
+                             TruncateToLong(m_Direction.y * static_cast<double>(dlg.m_Speed) / d));
+    }
+    SetSpeedFromDirection();
+    m_Range = dlg.m_Range;
+    m_Degree = static_cast<WORD>(dlg.m_Degree);
+    m_Offset = CPoint(dlg.m_OffsetX, dlg.m_OffsetY);
+    RecalcRect();
+    return dlg.m_UpdateAll;
 }
 
 void CBeamStop::SetSpeedFromDirection()

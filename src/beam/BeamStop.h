@@ -30,10 +30,17 @@ public:
     void Serialize(CArchive& ar) override;
 
     void RecalcRect() override;
+    // The drawn path with its control point crosses, the spot (or the swept outline), the direction
+    // arrow, the tip curve, the markers and the step line; realized: the spot only, darker.
+    void Draw(CDC* pDC, CDataPointDoc* pDoc, CView* pView, bool realized) override;
     DWORD FindNearest(CPoint point, CPoint& handlePos, int& handleId) override;
 
     // Moves a handle by delta; the position may not leave bounds (nm). Drops curve and markers.
     void MoveHandle(CPoint delta, const CRect& bounds, int handle);
+    // Runs dialog 138 on the focus: the dialog's update-all mask when OK was pressed and apply is
+    // true (the focus then takes the values), else -1.
+    int EditProperties(bool apply);
+
     // Position + direction, limited to the 32-bit range.
     CPoint ArrowTip() const;
 
@@ -89,6 +96,8 @@ public:
     CPoint m_Position;
 
 private:
+    void DrawPath(CDC& dc, const COverlayMapping& map) const;
+
     // Unit products; a zero product (a zero scale from the parameters or a file) counts as 1 nm.
     int64_t UnitX() const;
     int64_t UnitY() const;

@@ -2,15 +2,14 @@
 // The "Beamstop Parameters" dialog (138): edits one laser focus, and serves the application as the
 // template from which new foci take their values (stored in the parameter file).
 
-#include "framework/Object.h"
-#include "framework/Types.h"
+#include "framework/Dialog.h"
 
-class CBeamStopDlg : public CObject {
+class CBeamStopDlg : public CDialog {
     DECLARE_DYNAMIC(CBeamStopDlg)
 public:
     enum { IDD = 138 };
 
-    CBeamStopDlg() = default;
+    explicit CBeamStopDlg(CWnd* pParent = nullptr);
 
     // Template record: ten 32-bit integers (direction X, Y, dwell, position X, Y, size X, Y, speed,
     // range, degree). Offset and the update-all mask are not stored.
@@ -28,6 +27,10 @@ public:
     LONG m_Degree = 5;
     LONG m_OffsetX = 0;
     LONG m_OffsetY = 0;
-    // Bit 1: copy size, range and degree to the other foci; bit 2: copy the dwell time.
+    // Set on OK from the two check boxes. Bit 1: copy size, range and degree to the other foci;
+    // bit 2: copy the dwell time.
     int m_UpdateAll = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
 };

@@ -1,6 +1,7 @@
 #include "datapoint/DataPointObject.h"
 
 #include "framework/Archive.h"
+#include "framework/View.h"
 
 #include <limits>
 
@@ -41,4 +42,9 @@ DWORD CDataPointObject::ReportedDistance(uint64_t squared)
 {
     return squared > std::numeric_limits<DWORD>::max() ? std::numeric_limits<DWORD>::max()
                                                        : static_cast<DWORD>(squared);
+}
+
+const COverlayMapping* CDataPointObject::MappingOf(const CView* pView)
+{
+    return dynamic_cast<const COverlayMapping*>(pView);
 }

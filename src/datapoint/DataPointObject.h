@@ -11,6 +11,18 @@ class CDC;
 class CDataPointDoc;
 class CView;
 
+// How a view that draws overlay objects maps nanometres to its logical pixels: the document's
+// picture pixels (integer division by nm per pixel times binning) times the view's zoom. The map
+// has no offset (scrolling is the device context's viewport origin), so it also maps sizes. The
+// data point view implements it; overlay objects find it on the view they are drawn into.
+class COverlayMapping {
+public:
+    virtual CPoint NmToView(CPoint nm) const = 0;
+
+protected:
+    ~COverlayMapping() = default;
+};
+
 class CDataPointObject : public CObject {
     DECLARE_SERIAL(CDataPointObject)
 public:
@@ -28,7 +40,7 @@ public:
     // Recomputes m_Rect from the object's points; the base has none and sets it empty.
     virtual void RecalcRect();
     // Draws into a view of pDoc; realized: the object belongs to another data point and is drawn as
-    // part of the path that was run.
+    // part of the path that was run. A view without an overlay mapping shows no overlays.
     virtual void Draw(CDC* pDC, CDataPointDoc* pDoc, CView* pView, bool realized);
     // Squared distance from point to the nearest handle; writes that handle's position and
     // identifier. The base has no handles: kNoHandleDistance, nothing written.
@@ -41,6 +53,8 @@ public:
     // The 32-bit form handles report: distances that do not fit become the largest value, so a
     // far handle never looks near.
     static DWORD ReportedDistance(uint64_t squared);
+    // The overlay mapping of a view, or null.
+    static const COverlayMapping* MappingOf(const CView* pView);
 
     CRect m_Rect;
 };

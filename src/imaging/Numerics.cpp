@@ -1,9 +1,9 @@
 #include "imaging/Numerics.h"
 
+#include "framework/Host.h"
 #include "framework/String.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -130,7 +130,7 @@ bool ShowErrors()
 
 void ReportNumericalError(const char* text)
 {
-    if (g_ShowErrors) std::fputs(Format("Numerical Recipes run-time error...\n%s\n", text).c_str(), stderr);
+    if (g_ShowErrors) AfxMessageBox(Format("Numerical Recipes run-time error...\n%s\n", text));
     g_Error = true;
 }
 

@@ -1,3 +1,4 @@
+#include "framework/ScriptedHost.h"
 #include "imaging/Numerics.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ TEST(Numerics, GaussjInvertsAndSolves)
 
 TEST(Numerics, GaussjReportsASingularMatrix)
 {
-    testing::internal::CaptureStderr();
+    CScriptedHost host;
     SetShowErrors(true);
     ClearError();
     CMatrix a = MatrixOf({{1, 2}, {2, 4}});
@@ -68,7 +69,7 @@ TEST(Numerics, GaussjReportsASingularMatrix)
     gaussj(a, 2, b, 1);
     SetShowErrors(false);
     EXPECT_TRUE(ErrorOccurred());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Numerical Recipes run-time error...\ngaussj: Singular Matrix-2\n");
+    EXPECT_EQ(host.MessageTexts(), std::vector<CString>{"Numerical Recipes run-time error...\ngaussj: Singular Matrix-2\n"});
 
     // Once the flag is up, routines return without work.
     CMatrix c = MatrixOf({{2}});
@@ -91,11 +92,11 @@ TEST(Numerics, GaussjWithoutUsablePivotIsSingularNotACrash)
 
 TEST(Numerics, ErrorsAreSilentUnlessShown)
 {
-    testing::internal::CaptureStderr();
+    CScriptedHost host;
     ClearError();
     ReportNumericalError("quiet");
     EXPECT_TRUE(ErrorOccurred());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(host.Messages().empty());
     ClearError();
 }
 
