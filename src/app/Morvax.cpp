@@ -8,15 +8,24 @@
 #include "app/Resource.h"
 #include "beam/BeamGuiding.h"
 #include "beam/Microscope.h"
+#include "datapoint/DataPointDoc.h"
 #include "framework/ArchiveFile.h"
+#include "framework/DocTemplate.h"
 #include "framework/Host.h"
 #include "framework/Resources.h"
 #include "imaging/Guiding.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "run/PlaceholderView.h"
+#include "run/RunDoc.h"
+#include "ui/ChildFrm.h"
 #include "ui/MainFrm.h"
+#include "ui/MyEditView.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CMorvaxApp, CWinApp)
 
@@ -56,10 +65,11 @@ CMorvaxApp::CMorvaxApp()
 
 CMorvaxApp::~CMorvaxApp()
 {
-    // Documents close first: a run saves itself (with a copy of the parameters) while the
-    // subsystem objects it uses still exist.
-    if (m_pMainWnd) m_pMainWnd->DestroyWindow();
+    // Documents close first, each with its own windows: a run saves itself (with a copy of the
+    // parameters) while the subsystem objects it uses still exist, and closes the windows of its
+    // data points before the main window takes down the rest.
     CloseAllDocuments(true);
+    if (m_pMainWnd) m_pMainWnd->DestroyWindow();
 
     // A start-up that ended before the parameter file was read must not overwrite it with defaults.
     if (m_ParametersLoaded) SaveParameters(m_ParameterFilePath);
@@ -102,7 +112,8 @@ bool CMorvaxApp::InitInstance()
     // 5-7.
     CreateSubsystemObjects();
 
-    // 8-9. The run form and run text templates come with the run documents.
+    // 8-9.
+    RegisterRunTemplates();
 
     // 10-12. Sockets, ActiveX hosting and three-dimensional controls have no counterpart here.
 
@@ -110,7 +121,8 @@ bool CMorvaxApp::InitInstance()
     SetRegistryKey("VORT");
     LoadStdProfileSettings(4);
 
-    // 15. The data point template comes with the data point documents.
+    // 15.
+    RegisterDataPointTemplate();
 
     // 16.
     auto* mainFrame = new CMainFrame;
@@ -145,18 +157,102 @@ bool CMorvaxApp::InitInstance()
 
 bool CMorvaxApp::OnIdle(LONG)
 {
+    if (m_pRunFormTemplate)
+        for (CDocument* doc : m_pRunFormTemplate->GetDocuments())
+            if (auto* run = DynamicDowncast<CRunDoc>(doc)) run->OnIdle();
     // More idle time only while recording; otherwise the host calls again after a pause.
     return m_pAcquisition && m_pAcquisition->IsPlaying();
 }
 
 void CMorvaxApp::OnFileNew()
 {
-    // The empty command line's File New at start-up opens nothing.
+    // The empty command line's File New at start-up opens nothing; every later one opens a run.
     if (!m_FirstFileNewDone) {
         m_FirstFileNewDone = true;
         return;
     }
-    CWinApp::OnFileNew();
+    if (m_pRunFormTemplate) m_pRunFormTemplate->OpenDocumentFile(nullptr);
+}
+
+// ---- Runs and data points ----
+
+void CMorvaxApp::RegisterRunTemplates()
+{
+    // The run form's own frame and view come with the run form; a plain frame and view until then.
+    m_pRunFormTemplate = new CMultiDocTemplate(IDR_RUNFORTYPE, RUNTIME_CLASS(CRunDoc), RUNTIME_CLASS(CMDIChildWnd),
+                                               RUNTIME_CLASS(CPlaceholderView));
+    AddDocTemplate(m_pRunFormTemplate);
+    m_pRunTextTemplate = new CMultiDocTemplate(IDR_TEXTTYPE, RUNTIME_CLASS(CRunDoc), RUNTIME_CLASS(CMDIChildWnd),
+                                               RUNTIME_CLASS(CMyEditView));
+    AddDocTemplate(m_pRunTextTemplate);
+}
+
+void CMorvaxApp::RegisterDataPointTemplate()
+{
+    // The data point view comes with its own issue; a plain view until then.
+    m_pDataPointTemplate = new CMultiDocTemplate(IDR_DATAPOINTTYPE, RUNTIME_CLASS(CDataPointDoc),
+                                                 RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CPlaceholderView));
+    AddDocTemplate(m_pDataPointTemplate);
+}
+
+CRunDoc* CMorvaxApp::GetActiveRunDoc()
+{
+    CRunDoc* run = nullptr;
+    if (m_pRunFormTemplate) {
+        for (CDocument* doc : m_pRunFormTemplate->GetDocuments())
+            if ((run = DynamicDowncast<CRunDoc>(doc)) && run->IsActive()) return run;
+        run = DynamicDowncast<CRunDoc>(m_pRunFormTemplate->CreateNewDocument());
+        if (run) {
+            run->SetActive();
+            run->UpdateTitle();
+            if (CFrameWnd* frame = m_pRunFormTemplate->CreateNewFrame(run, nullptr))
+                m_pRunFormTemplate->InitialUpdateFrame(frame, run, true);
+        }
+    }
+    if (!run || !run->IsActive()) AfxMessageBox("CMorvaxApp : GetActiveRunDoc : Active Run Doc not found");
+    return run;
+}
+
+namespace {
+
+// The directory is there after the call: found, or made when create is set (a failure is reported).
+bool EnterRunTreeLevel(const CString& directory, bool create)
+{
+    if (IsDirectory(directory)) return true;
+    if (!create) return false;
+    CString reason;
+    if (MakeDirectory(directory, &reason)) return true;
+    AfxReportFileError("CMorvaxApp", "CreateRunDirectory", directory, reason);
+    return false;
+}
+
+// One more than the largest number of the entries "R<number>" without extension (1 when none).
+LONG NextRunNumber(const CString& dateDirectory)
+{
+    std::vector<DirectoryEntry> entries;
+    ListDirectory(dateDirectory, "*.", entries);
+    LONG largest = 0;
+    for (const DirectoryEntry& entry : entries)
+        if (!entry.name.empty() && entry.name[0] == 'R')
+            largest = std::max<LONG>(largest, std::atoi(entry.name.substr(1, 6).c_str()));
+    return largest + 1;
+}
+
+}  // namespace
+
+void CMorvaxApp::CreateRunDirectory(CString& runDirectory, bool create, LONG number)
+{
+    // Paths are built from the tree's strings; the process's current directory is left alone.
+    runDirectory.clear();
+    const CString root = UsableDirectory(m_RootDirectory);
+    const CString dataPath = root + UsableDirectory(m_DataDirectory);
+    const CString dateDirectory = dataPath + CTime::GetCurrentTime().Format("%y%m%d") + "/";
+    for (const CString& level : {root, dataPath, dateDirectory})
+        if (!EnterRunTreeLevel(level, create)) return;
+    if (number == -1 && create) number = NextRunNumber(dateDirectory);
+    if (number == -1) return;
+    const CString directory = Format("%sR%02i/", dateDirectory.c_str(), number);
+    if (EnterRunTreeLevel(directory, create)) runDirectory = directory;
 }
 
 void CMorvaxApp::SerializeParameters(CArchive& ar)

@@ -13,8 +13,10 @@
 
 class CAcquisition;
 class CBeamGuiding;
+class CDocTemplate;
 class CGuiding;
 class CMicroscope;
+class CRunDoc;
 
 class CMorvaxApp : public CWinApp {
     DECLARE_DYNAMIC(CMorvaxApp)
@@ -40,6 +42,15 @@ public:
     // Writes the parameter file (atomically); a failure is reported and the old file stays.
     bool SaveParameters(const CString& path);
     const CString& GetParameterFilePath() const { return m_ParameterFilePath; }
+
+    // Runs and data points: the document templates (null before start-up registered them), the
+    // active run (made, with its window, when there is none), and the run directory tree
+    // <root><data><yymmdd>/R<nn>/ (number -1: the next free number of the day, with create only).
+    CDocTemplate* GetRunFormTemplate() const { return m_pRunFormTemplate; }
+    CDocTemplate* GetRunTextTemplate() const { return m_pRunTextTemplate; }
+    CDocTemplate* GetDataPointTemplate() const { return m_pDataPointTemplate; }
+    CRunDoc* GetActiveRunDoc();
+    void CreateRunDirectory(CString& runDirectory, bool create, LONG number);
 
     // Busy wait on the millisecond tick counter.
     void WaitMs(DWORD ms);
@@ -78,6 +89,8 @@ protected:
 
 private:
     void SerializeParameters(CArchive& ar);
+    void RegisterRunTemplates();
+    void RegisterDataPointTemplate();
     void ParseDeviceOption();
 
     void OnAppAbout();
@@ -103,6 +116,11 @@ private:
     std::unique_ptr<CBeamGuiding> m_pBeamGuiding;
     std::unique_ptr<CGuiding> m_pGuiding;
     CBeamStopDlg m_BeamStopTemplate;
+
+    // Owned by the framework's template list.
+    CDocTemplate* m_pRunFormTemplate = nullptr;
+    CDocTemplate* m_pRunTextTemplate = nullptr;
+    CDocTemplate* m_pDataPointTemplate = nullptr;
 };
 
 // The application object of the process (null when none or another kind exists).

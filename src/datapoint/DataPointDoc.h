@@ -1,0 +1,130 @@
+#pragma once
+// One data point of a run: its pictures (cell, laser, growth cone; read on demand and released by
+// age), the preview kept inside the .ndp file, the laser path, times, comment, message log and the
+// acquisition parameters its pictures were taken with.
+
+#include "acquisition/AcquisitionParams.h"
+#include "beam/BeamPath.h"
+#include "framework/Document.h"
+#include "framework/Time.h"
+#include "imaging/Image.h"
+
+#include <memory>
+
+class CRunDoc;
+
+// The directory part of a file path, with its trailing slash ("./" for a bare file name).
+CString DirectoryOfFile(const CString& path);
+// A directory string as stored in a record, usable here: backslashes of records written elsewhere
+// become slashes.
+CString UsableDirectory(const CString& directory);
+
+class CDataPointDoc : public CDocument {
+    DECLARE_SERIAL(CDataPointDoc)
+public:
+    // Free space below which no picture file is written.
+    static constexpr uint64_t kMinimumFreeSpace = 100000000;
+
+    CDataPointDoc();
+    // A data point of the acquisition: the parameters, an empty 16-bit cell picture of their size and,
+    // when they ask for one, an empty 16-bit laser picture.
+    explicit CDataPointDoc(const CAcquisitionParams& params);
+    // Tells its run that it is gone.
+    ~CDataPointDoc() override;
+
+    // The .ndp record. Loading clears the active mark, leaves the pictures to the cache and replaces
+    // parameters with a cell binning outside 1..4 by defaults.
+    void Serialize(CArchive& ar) override;
+
+    // Writes "Data%04i.ndp" into directory (which becomes m_Directory); pictures are written by
+    // SaveImages. A file that cannot be written is reported; the data point stays modified.
+    bool Save(const CString& directory);
+    // Reads "Data%04i.ndp" of number from directory. False when the file is missing (silently) or
+    // refused (reported); a refused record leaves the record fields at their defaults.
+    bool Load(const CString& directory, int number);
+
+    // Writes the picture files (after the free space check) and reduces the pictures for display.
+    void SaveImages(const CString& directory);
+    // Writes the growth-cone picture file (one-bit BMP for a detection picture, else 16-bit TGA).
+    void SaveConeImage(const CString& directory);
+    // Reduces the pictures for display in a cycle whose pictures were not written.
+    void PrepareImages();
+
+    // The picture cache: the picture in memory, else read from its file when it was stored (a file
+    // that is missing, unreadable or of another size than the parameters give is not used).
+    // Every call notes the time in m_LastAccess.
+    CImage* GetCellImage();
+    CImage* GetLaserImage();
+    CImage* GetConeImage();
+    bool HasCellImage() const { return m_pCell != nullptr; }
+    // Drops the pictures; the preview only when there is no stored cell picture to build it from.
+    void ReleaseImages();
+    // Builds the preview (every shrink-th pixel of every shrink-th row) once a cell picture exists.
+    void CreatePreview(LONG shrink);
+
+    // The directory the picture files are read from: the run's directory when the data point
+    // belongs to a run, else the directory of the file it was opened from, else m_Directory.
+    CString GetDirectory() const;
+    // The file names of this data point in directory.
+    CString GetDataFileName(const CString& directory) const;
+    CString GetPictureFileName(const CString& directory, const char* picture, bool bmp) const;
+
+    // The cell picture size the parameters give.
+    CSize GetImageSize() const { return m_Params.CellImageSize(); }
+    // Cell picture pixels <-> nanometres (X [nm/pix] and Y [nm/pix] times the cell binning).
+    CPoint PixelToNm(CPoint point) const;
+    CPoint NmToPixel(CPoint point) const;
+    double PixelToNmLength(double d) const;
+    double NmToPixelLength(double d) const;
+
+    // Appends to the message log, shows the text in the status bar and refreshes the run's text window.
+    void AddMessage(const CString& text);
+    // The "Add Comment" dialog; on OK the comment changes and the run's text window shows it.
+    void EditComment();
+    // m_Elapsed as hours:minutes:seconds.
+    CString GetElapsedText() const;
+    // "Picture n/count   h:mm:ss" and "   active" for the last recorded data point.
+    CString GetTitleText() const;
+    void UpdateTitle();
+
+    // Stored in the .ndp record, in record order.
+    CString m_Directory;          // where the files were last written, with trailing slash
+    WORD m_Number = 0;
+    WORD m_Reserved = 0;
+    CTime m_Time;
+    CTimeSpan m_Elapsed;
+    CString m_Comment;
+    CString m_Messages;
+    bool m_ImagesSaved = false;
+    DWORD m_PreviewShrink = 1;
+    bool m_CellStored = false;
+    WORD m_CellBits = 16;         // 8 = BMP, 16 = TGA
+    bool m_LaserStored = false;
+    WORD m_LaserBits = 16;
+    bool m_ConeStored = false;
+    WORD m_ConeBits = 16;         // 1 = one-bit BMP, 16 = TGA
+    std::unique_ptr<CBeamPath> m_pLaserPath;
+    std::unique_ptr<CImage> m_pPreview;  // 8-bit
+    WORD m_CellContrastLow = 0;
+    WORD m_CellContrastHigh = 0;
+    WORD m_LaserContrastLow = 0;
+    WORD m_LaserContrastHigh = 0;
+    CAcquisitionParams m_Params;
+
+    // Not stored.
+    std::unique_ptr<CImage> m_pCell;
+    std::unique_ptr<CImage> m_pLaser;
+    std::unique_ptr<CImage> m_pCone;
+    CTime m_LastAccess;
+    CRunDoc* m_pRunDoc = nullptr;  // not owned; null for a data point opened by itself
+    bool m_Active = false;         // the last data point the running acquisition recorded
+    CRect m_DetectionRegion;       // picture pixels; empty = whole picture
+    CRect m_ContrastRegion;        // picture pixels; null = whole picture
+
+private:
+    // Writes one picture file; a failure goes to the message log and leaves the picture unstored.
+    bool WritePicture(const CImage& image, const CString& path, bool bmp);
+    // The laser picture reduced to 8 bits as the laser settings say.
+    void ReduceLaserImage();
+    void ResetRecord();
+};

@@ -1,0 +1,115 @@
+#include "run/DataPointMap.h"
+
+#include "app/Morvax.h"
+#include "datapoint/DataPointDoc.h"
+#include "framework/Archive.h"
+#include "run/RunDoc.h"
+
+#include <memory>
+
+CDataPointMap::~CDataPointMap()
+{
+    RemoveAll();
+}
+
+bool CDataPointMap::GetDataPoint(int n, CDataPointDoc*& dp)
+{
+    dp = Lookup(n);
+    if (dp) return true;
+    if (n < 1 || n > 0xFFFF) return false;
+    const CString directory = m_pRunDoc->GetRunDirectory(false);
+    if (directory.empty()) return false;
+    auto loaded = std::make_unique<CDataPointDoc>();
+    if (!loaded->Load(directory, n)) return false;
+    dp = loaded.release();
+    Insert(n, dp);
+    return true;
+}
+
+CDataPointDoc* CDataPointMap::Lookup(int n) const
+{
+    if (n < 0 || n > 0xFFFF) return nullptr;
+    auto it = m_Map.find(static_cast<WORD>(n));
+    return it == m_Map.end() ? nullptr : it->second;
+}
+
+void CDataPointMap::Insert(int n, CDataPointDoc* dp)
+{
+    Store(n, dp);
+    EnforceCacheLimit();
+}
+
+void CDataPointMap::Store(int n, CDataPointDoc* dp)
+{
+    CDataPointDoc*& slot = m_Map[static_cast<WORD>(n)];
+    if (slot && slot != dp) Destroy(slot);
+    slot = dp;
+    // The run owns it: its windows come and go, the data point stays.
+    dp->m_bAutoDelete = false;
+    dp->m_pRunDoc = m_pRunDoc;
+}
+
+void CDataPointMap::EnforceCacheLimit()
+{
+    const CMorvaxApp* app = GetMorvaxApp();
+    const size_t limit = app && app->m_ImageCacheSize > 1 ? static_cast<size_t>(app->m_ImageCacheSize) : 1;
+    size_t cached = 0;
+    for (const auto& entry : m_Map)
+        if (entry.second->HasCellImage()) ++cached;
+    for (; cached > limit; --cached) {
+        CDataPointDoc* oldest = nullptr;
+        for (const auto& entry : m_Map) {
+            CDataPointDoc* dp = entry.second;
+            if (dp->HasCellImage() && (!oldest || dp->m_LastAccess < oldest->m_LastAccess)) oldest = dp;
+        }
+        oldest->ReleaseImages();
+    }
+}
+
+void CDataPointMap::SerializeDataPoints(CArchive& ar, WORD count)
+{
+    if (ar.IsStoring()) {
+        ar << count;
+        for (int n = 1; n <= count; ++n) {
+            CDataPointDoc* dp = nullptr;
+            ar.WriteYesNo(GetDataPoint(n, dp));
+            if (dp) dp->Serialize(ar);
+        }
+        return;
+    }
+    WORD stored = 0;
+    ar >> stored;
+    if (stored > count)
+        throw CArchiveException(CArchiveException::badCount,
+                                Format("%u data points stored for a run of %u", stored, count));
+    for (int n = 1; n <= stored; ++n) {
+        if (!ar.ReadYesNo()) continue;
+        auto dp = std::make_unique<CDataPointDoc>();
+        dp->Serialize(ar);
+        Insert(n, dp.release());
+    }
+}
+
+void CDataPointMap::Remove(const CDataPointDoc* dp)
+{
+    for (auto it = m_Map.begin(); it != m_Map.end();)
+        it = it->second == dp ? m_Map.erase(it) : std::next(it);
+}
+
+void CDataPointMap::RemoveAll()
+{
+    while (!m_Map.empty()) {
+        CDataPointDoc* dp = m_Map.begin()->second;
+        m_Map.erase(m_Map.begin());
+        Destroy(dp);
+    }
+}
+
+void CDataPointMap::Destroy(CDataPointDoc* dp)
+{
+    dp->m_pRunDoc = nullptr;
+    // Its windows close first; the document itself is destroyed here and nowhere else.
+    dp->m_bAutoDelete = false;
+    dp->OnCloseDocument();
+    delete dp;
+}

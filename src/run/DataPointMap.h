@@ -1,0 +1,52 @@
+#pragma once
+// The data points of a run by number. It owns them, loads a data point from its file when it is
+// asked for one it does not hold, and keeps the pictures of only the most recently used ones.
+
+#include "framework/Types.h"
+
+#include <cstddef>
+#include <map>
+
+class CArchive;
+class CDataPointDoc;
+class CRunDoc;
+
+class CDataPointMap {
+public:
+    explicit CDataPointMap(CRunDoc* run) : m_pRunDoc(run) {}
+    // Destroys every data point.
+    ~CDataPointMap();
+    CDataPointMap(const CDataPointMap&) = delete;
+    CDataPointMap& operator=(const CDataPointMap&) = delete;
+
+    // Data point n, loaded from the run directory when it is not in the map; false (dp null) when
+    // it cannot be had.
+    bool GetDataPoint(int n, CDataPointDoc*& dp);
+    // Data point n if it is in the map (never loaded).
+    CDataPointDoc* Lookup(int n) const;
+    // Stores dp under n (the map owns it from now on; one held there before is destroyed), then
+    // applies the picture cache limit.
+    void Insert(int n, CDataPointDoc* dp);
+    // The same without the cache limit: for a data point whose pictures are not written yet.
+    void Store(int n, CDataPointDoc* dp);
+    // Releases the pictures of the data points used longest ago until no more than the image cache
+    // size hold their cell picture (on equal times the lower number goes first).
+    void EnforceCacheLimit();
+    // The data point table of the run record: the count n, then for 1..n "Y" and the data point's
+    // record, or "N" for one that cannot be had.
+    void SerializeDataPoints(CArchive& ar, WORD count);
+
+    // Forgets dp without destroying it (it is being destroyed).
+    void Remove(const CDataPointDoc* dp);
+    // Closes the windows of every data point and destroys each once.
+    void RemoveAll();
+
+    size_t GetCount() const { return m_Map.size(); }
+    const std::map<WORD, CDataPointDoc*>& Items() const { return m_Map; }
+
+private:
+    void Destroy(CDataPointDoc* dp);
+
+    CRunDoc* m_pRunDoc;  // not owned
+    std::map<WORD, CDataPointDoc*> m_Map;
+};

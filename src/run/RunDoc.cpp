@@ -1,0 +1,264 @@
+#include "run/RunDoc.h"
+
+#include "app/Morvax.h"
+#include "app/Resource.h"
+#include "datapoint/DataPointDoc.h"
+#include "framework/Archive.h"
+#include "framework/ArchiveFile.h"
+#include "framework/DocTemplate.h"
+#include "framework/Frame.h"
+#include "framework/Host.h"
+#include "framework/View.h"
+#include "platform/FileSystem.h"
+
+IMPLEMENT_SERIAL(CRunDoc, CDocument, 1)
+
+bool CRunDoc::s_ActiveRunTaken = false;
+
+namespace {
+constexpr uint64_t kMiB = 1048576;
+}
+
+CRunDoc::CRunDoc() : m_RunStart(CTime::GetCurrentTime()), m_DataPoints(this), m_LastSave(m_RunStart)
+{
+    if (!s_ActiveRunTaken) SetActive();
+
+    MapCommand(ID_VIEW_COMMENT, &CRunDoc::OnViewComment, &CRunDoc::OnUpdateViewComment);
+    MapCommand(ID_VIEW_MESSAGE, &CRunDoc::OnViewMessage, &CRunDoc::OnUpdateViewMessage);
+    MapCommand(ID_VIEW_LASER_PATH, &CRunDoc::OnViewLaserPath, &CRunDoc::OnUpdateAlwaysEnabled);
+    MapCommand(ID_EXPORT_LASER_PATH, &CRunDoc::OnExportLaserPath);
+    MapCommand(ID_EXPORT_COMMENT, &CRunDoc::OnExportComment);
+}
+
+CRunDoc::~CRunDoc()
+{
+    if (m_Active && m_HasData) Save();
+    SetInactive();
+    m_DataPoints.RemoveAll();
+}
+
+void CRunDoc::SetActive()
+{
+    m_Active = true;
+    s_ActiveRunTaken = true;
+}
+
+void CRunDoc::SetInactive()
+{
+    // The token goes with the active run, so that the next new run takes it.
+    if (m_Active) s_ActiveRunTaken = false;
+    m_Active = false;
+}
+
+bool CRunDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument()) return false;
+    UpdateTitle();
+    return true;
+}
+
+void CRunDoc::SetPathName(const CString& path, bool addToMRU)
+{
+    CDocument::SetPathName(path, addToMRU);
+    UpdateTitle();
+}
+
+void CRunDoc::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteYesNo(m_PreviewVisible);
+        ar << m_RunStart << m_RunNumber << m_RunDirectory << m_StoreCounter << m_DataPointCount;
+        m_DataPoints.SerializeDataPoints(ar, m_DataPointCount);
+        return;
+    }
+
+    SetInactive();
+    m_PreviewVisible = ar.ReadYesNo();
+    ar >> m_RunStart >> m_RunNumber >> m_RunDirectory >> m_StoreCounter >> m_DataPointCount;
+    // The run's files are where the run file is now.
+    if (!ar.m_strFileName.empty()) m_RunDirectory = DirectoryOfFile(ar.m_strFileName);
+    m_DataPoints.SerializeDataPoints(ar, m_DataPointCount);
+
+    bool annotated = false;
+    for (const auto& entry : m_DataPoints.Items())
+        if (!entry.second->m_Comment.empty() || !entry.second->m_Messages.empty()) annotated = true;
+    if (annotated) {
+        m_MessagesVisible = m_CommentsVisible = true;
+        ShowCommentText();
+    }
+    UpdateTitle();
+}
+
+CString CRunDoc::GetRunDirectory(bool create)
+{
+    if (m_Active && m_RunDirectory.empty())
+        if (CMorvaxApp* app = GetMorvaxApp()) app->CreateRunDirectory(m_RunDirectory, create, m_RunNumber);
+    return m_RunDirectory;
+}
+
+CString CRunDoc::GetRunFileName(const CString& directory)
+{
+    // The character before the trailing slash: the last digit of the run number.
+    const char digit = directory.size() >= 2 ? directory[directory.size() - 2] : '0';
+    return Format("%sR%c.run", directory.c_str(), digit);
+}
+
+void CRunDoc::UpdateTitle()
+{
+    const CString directory = GetRunDirectory(false);
+    SetTitle(directory.empty() ? CString("Unsaved experimental run")
+                               : GetRunFileName(directory) + (IsModified() ? "*" : ""));
+}
+
+bool CRunDoc::IsSizeLimitReached()
+{
+    const CString directory = GetRunDirectory(false);
+    std::vector<DirectoryEntry> entries;
+    if (directory.empty() || !ListDirectory(directory, "*", entries)) return false;
+    int64_t mebibytes = 0;
+    for (const DirectoryEntry& entry : entries)
+        if (!entry.isDirectory) mebibytes += static_cast<int64_t>(entry.size / kMiB);
+    return mebibytes >= m_SizeLimit;
+}
+
+void CRunDoc::AddDataPoint(std::unique_ptr<CDataPointDoc> dp)
+{
+    // Data point numbers are WORDs: a full table counts as a full run.
+    if (IsSizeLimitReached() || m_DataPointCount == 0xFFFF) {
+        AfxMessageBox("Run size limit exceeded");
+        return;
+    }
+    SetModifiedFlag();
+    CDataPointDoc* added = dp.get();
+    added->m_pRunDoc = this;
+    CDataPointDoc* previous = m_DataPoints.Lookup(m_DataPointCount);
+
+    ++m_DataPointCount;
+    if (m_DataPointCount == 1) m_RunStart = CTime::GetCurrentTime();
+    added->m_Elapsed = added->m_Time - m_RunStart;
+    added->m_Number = m_DataPointCount;
+    added->m_Active = true;
+    // The cache limit waits until its pictures are written: they must not be released before.
+    m_DataPoints.Store(m_DataPointCount, dp.release());
+    added->m_ContrastRegion = m_ContrastRegion;
+
+    if (previous) {
+        previous->m_Active = false;
+        MoveViews(added, previous, true);
+        previous->UpdateTitle();
+    } else {
+        OpenWindowOn(added);
+    }
+    added->UpdateAllViews(nullptr);
+
+    CMorvaxApp* app = GetMorvaxApp();
+    const LONG shrink = app ? app->m_PreviewShrink : 10;
+    bool written = false;
+    if (app && app->m_StoreDataPoints) {
+        m_HasData = true;
+        const CString directory = GetRunDirectory(true);
+        if (!directory.empty()) {
+            if (++m_StoreCounter > added->m_Params.m_StoreCycle) {
+                m_StoreCounter = 0;
+                added->SaveImages(directory);
+                written = true;
+            }
+            added->CreatePreview(shrink);
+            added->Save(directory);
+        }
+    }
+    if (!written) added->PrepareImages();
+    added->CreatePreview(shrink);
+    added->UpdateTitle();
+    UpdateTitle();
+    if (CView* runForm = GetFirstView()) runForm->OnUpdate(nullptr, kHintDataPointAdded, nullptr);
+    m_DataPoints.EnforceCacheLimit();
+}
+
+bool CRunDoc::Save()
+{
+    const CString directory = GetRunDirectory(true);
+    if (directory.empty()) return false;
+    // A failed save keeps the run modified and is retried at the next auto save interval.
+    m_LastSave = CTime::GetCurrentTime();
+    if (!StoreRecordFile("CRunDoc", "Save", GetRunFileName(directory), [this](CArchive& ar) { Serialize(ar); }))
+        return false;
+    if (CMorvaxApp* app = GetMorvaxApp()) app->SaveParameters(directory + "Params.dat");
+    SetModifiedFlag(false);
+    UpdateTitle();
+    return true;
+}
+
+void CRunDoc::OnIdle()
+{
+    const CMorvaxApp* app = GetMorvaxApp();
+    if (!m_Active || !IsModified() || !m_HasData || !app || app->m_AutoSaveInterval <= 0) return;
+    if ((CTime::GetCurrentTime() - m_LastSave).GetTotalMinutes() >= app->m_AutoSaveInterval) Save();
+}
+
+void CRunDoc::OpenWindowOn(CDataPointDoc* dp)
+{
+    const CMorvaxApp* app = GetMorvaxApp();
+    CDocTemplate* tmpl = app ? app->GetDataPointTemplate() : nullptr;
+    if (!tmpl) return;
+    if (CFrameWnd* frame = tmpl->CreateNewFrame(dp, nullptr)) tmpl->InitialUpdateFrame(frame, dp, true);
+}
+
+void CRunDoc::OpenDataPointWindow(int n)
+{
+    CDataPointDoc* dp = nullptr;
+    if (n < 1 || n > m_DataPointCount || !m_DataPoints.GetDataPoint(n, dp)) return;
+    OpenWindowOn(dp);
+    m_CurrentDataPoint = n;
+}
+
+void CRunDoc::ShowDataPoint(int n)
+{
+    if (n < 1 || n > m_DataPointCount) return;
+    m_DataPoints.EnforceCacheLimit();
+    if (m_CurrentDataPoint == 0) {
+        OpenDataPointWindow(n);
+        return;
+    }
+    CDataPointDoc* current = m_DataPoints.Lookup(m_CurrentDataPoint);
+    CDataPointDoc* target = nullptr;
+    if (!m_DataPoints.GetDataPoint(n, target)) return;
+    if (current && MoveViews(target, current, true)) target->UpdateAllViews(nullptr);
+    else OpenDataPointWindow(n);
+    m_CurrentDataPoint = n;
+}
+
+bool CRunDoc::MoveViews(CDataPointDoc* newDp, CDataPointDoc* oldDp, bool onlyOne)
+{
+    // The data point view adds here: preview views stay, the display cache of a moved view is
+    // discarded, and with m_PictureExport the view's snapshot "Morvax%04i.BMP" is written.
+    bool moved = false;
+    for (CView* view : oldDp->GetViews()) {
+        newDp->AddView(view);
+        moved = true;
+        if (onlyOne) break;
+    }
+    if (moved) newDp->UpdateTitle();
+    return moved;
+}
+
+int CRunDoc::FindDataPointWithPictures(int start, int step)
+{
+    const int count = m_DataPointCount;
+    int direction = step >= 0 ? 1 : -1;
+    int candidate = start + step;
+    // Every number is met at most twice (once each way) before the search gives up.
+    for (int tries = 0; count > 0 && tries <= 2 * count + 1; ++tries) {
+        if (candidate < 1) {
+            candidate = 1;
+            direction = 1;
+        } else if (candidate > count) {
+            candidate = count;
+            direction = -1;
+        }
+        CDataPointDoc* dp = nullptr;
+        if (m_DataPoints.GetDataPoint(candidate, dp) && (dp->HasCellImage() || dp->m_CellStored)) return candidate;
+        candidate += direction;
+    }
+    return start;
+}

@@ -1,0 +1,127 @@
+#pragma once
+// An experimental run: its directory on disk, its data points by number (loaded on demand, pictures
+// cached by age), the counters that decide which pictures are written, auto save, the size limit,
+// and the run's text window with the comment and laser path exports. Exactly one run at a time is
+// the active run that receives the new data points.
+
+#include "framework/Document.h"
+#include "framework/Geometry.h"
+#include "framework/Time.h"
+#include "run/DataPointMap.h"
+
+#include <memory>
+
+class CDataPointDoc;
+class CEditView;
+
+class CRunDoc : public CDocument {
+    DECLARE_SERIAL(CRunDoc)
+public:
+    // Hint of the run's own updates: the run grew, the run form refreshes its navigation.
+    static constexpr LPARAM kHintDataPointAdded = 1;
+    static constexpr LONG kDefaultSizeLimit = 2000;  // MiB
+
+    // Active when no other run is.
+    CRunDoc();
+    // An active run with data is saved; then every data point is destroyed with its windows.
+    ~CRunDoc() override;
+
+    // The run record. Reading makes the run inactive, takes the directory of the file being read as
+    // the run directory (a moved run finds its files) and shows the text window when a data point
+    // has a comment or messages.
+    void Serialize(CArchive& ar) override;
+    bool OnNewDocument() override;
+    // Keeps the run's own title.
+    void SetPathName(const CString& path, bool addToMRU = true) override;
+
+    bool IsActive() const { return m_Active; }
+    void SetActive();
+
+    // The run directory; an active run without one has it found (or, with create, made) in the
+    // directory tree of the day. Empty when there is none.
+    CString GetRunDirectory(bool create);
+    // "R<last digit of the run number>.run" in directory.
+    static CString GetRunFileName(const CString& directory);
+    int GetDataPointCount() const { return m_DataPointCount; }
+
+    // Appends a data point of the acquisition (the run owns it): numbers it, writes its files when
+    // storing is on, and moves the data point windows to it.
+    void AddDataPoint(std::unique_ptr<CDataPointDoc> dp);
+    // Writes the run file and a copy of the parameter file; false when nothing was written.
+    bool Save();
+    // Auto save of the active run.
+    void OnIdle();
+    void UpdateTitle();
+    // The files of the run directory, each counted in whole MiB, reach the size limit.
+    bool IsSizeLimitReached();
+
+    // Navigation.
+    bool GetDataPoint(int n, CDataPointDoc*& dp) { return m_DataPoints.GetDataPoint(n, dp); }
+    void ShowDataPoint(int n);
+    void OpenDataPointWindow(int n);
+    // Moves the windows of oldDp to newDp (with onlyOne the first only); whether one moved.
+    bool MoveViews(CDataPointDoc* newDp, CDataPointDoc* oldDp, bool onlyOne);
+    // The next data point from start in the direction of step that has a cell picture, turning round
+    // at both ends; start when none has one.
+    int FindDataPointWithPictures(int start, int step);
+
+    // The run's text window (opened when it has none) and what it shows.
+    CEditView* GetTextView();
+    CString BuildCommentText(bool comments, bool messages) const;
+    CString BuildPathTable() const;
+    // Show the comments / messages of the data points (a data point changed them).
+    void ShowComments();
+    void ShowMessages();
+    // Write "Path.txt" / "Comment.txt" into the run directory; the file written, or empty.
+    CString ExportPath();
+    CString ExportComment();
+
+    // A data point of the map is being destroyed.
+    void OnDataPointDestroyed(CDataPointDoc* dp) { m_DataPoints.Remove(dp); }
+
+    // Stored in the run record, in record order.
+    bool m_PreviewVisible = true;
+    CTime m_RunStart;
+    LONG m_RunNumber = -1;      // -1: not fixed
+    CString m_RunDirectory;     // with trailing slash
+    WORD m_StoreCounter = 0;    // data points since the last one whose pictures were written
+    WORD m_DataPointCount = 0;  // data points are numbered 1..count
+    CDataPointMap m_DataPoints;
+
+    // Not stored.
+    bool m_HasData = false;     // something to save at close
+    CTime m_LastSave;
+    int m_CurrentDataPoint = 0; // shown in the run's data point window; 0 = none
+    bool m_MessagesVisible = true;
+    bool m_CommentsVisible = true;
+    LONG m_PictureExport = 0;   // the picture export dialog is open: moved windows write snapshots
+    LONG m_ExportCell = 1;
+    LONG m_ExportLaser = 0;
+    LONG m_ExportDetection = 0;
+    LONG m_ExportStart = 1;
+    LONG m_ExportStop = 1;
+    CRect m_ExportRegion;
+    CRect m_DetectionRegion;    // picture pixels, copied into every new data point
+    CRect m_ContrastRegion;
+    LONG m_SizeLimit = kDefaultSizeLimit;
+
+private:
+    void SetInactive();
+    void OpenWindowOn(CDataPointDoc* dp);
+    CString WriteTextFile(const char* operation, const char* name, const CString& text);
+    void ShowCommentText();
+    void ShowText(const CString& text);
+
+    void OnViewComment();
+    void OnUpdateViewComment(CCmdUI* pCmdUI);
+    void OnViewMessage();
+    void OnUpdateViewMessage(CCmdUI* pCmdUI);
+    void OnViewLaserPath();
+    void OnUpdateAlwaysEnabled(CCmdUI* pCmdUI);
+    void OnExportLaserPath() { ExportPath(); }
+    void OnExportComment() { ExportComment(); }
+
+    bool m_Active = false;
+    // The process-wide active-run token.
+    static bool s_ActiveRunTaken;
+};
