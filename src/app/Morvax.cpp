@@ -56,6 +56,7 @@ CMorvaxApp::CMorvaxApp()
     MapCommand(ID_BEAM_ON_OFF, &CMorvaxApp::OnBeamOnOff, &CMorvaxApp::OnUpdateBeamOnOff);
     MapCommand(ID_MICROSCOPE_LIGHT, &CMorvaxApp::OnMicroscopeLight, &CMorvaxApp::OnUpdateMicroscopeLight);
     MapCommand(ID_BEAM_GUIDING, &CMorvaxApp::OnBeamGuiding);
+    MapCommand(ID_BEAMSTOP_TEMPLATE, &CMorvaxApp::OnBeamstopTemplate);
     MapCommand(ID_ZOOM_IN, &CMorvaxApp::OnZoomIn);
     MapCommand(ID_ZOOM_OUT, &CMorvaxApp::OnZoomOut);
     // Handled by the data point view; kept enabled here so they stay reachable without one.
@@ -368,6 +369,11 @@ void CMorvaxApp::OnUpdateMicroscopeLight(CCmdUI* pCmdUI)
 void CMorvaxApp::OnBeamGuiding()
 {
     m_pBeamGuiding->EditParameters();
+}
+
+void CMorvaxApp::OnBeamstopTemplate()
+{
+    m_BeamStopTemplate.DoModal();
 }
 
 void CMorvaxApp::OnZoomIn()

@@ -101,6 +101,7 @@ private:
     void OnMicroscopeLight();
     void OnUpdateMicroscopeLight(CCmdUI* pCmdUI);
     void OnBeamGuiding();
+    void OnBeamstopTemplate();
     void OnZoomIn();
     void OnZoomOut();
     void OnUpdateAlwaysEnabled(CCmdUI* pCmdUI);

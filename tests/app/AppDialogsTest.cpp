@@ -84,6 +84,14 @@ TEST_F(AppDialogsTest, BeamGuidingCommandEditsTheBeamParameters)
     EXPECT_EQ(m_App.GetBeamGuiding()->m_HopTime, 7.0);
 }
 
+TEST_F(AppDialogsTest, BeamstopTemplateCommandEditsTheTemplateThatIsStored)
+{
+    m_Host.QueueDialog().Text(IDC_FOCUS_DWELL_TIME, "20001").Press(IDOK).Text(IDC_FOCUS_DWELL_TIME, "350").Press(IDOK);
+    m_App.OnCmdMsg(ID_BEAMSTOP_TEMPLATE);
+    EXPECT_EQ(m_Host.MessageTexts(), std::vector<CString>{"Please enter an integer between 0 and 10000."});
+    EXPECT_EQ(m_App.GetBeamStopTemplate().m_Dwell, 350);
+}
+
 TEST_F(AppDialogsTest, CommandsOfPartsNotBuiltAreDisabled)
 {
     for (UINT id : {ID_GENERAL_PROPERTIES, ID_REFERENCE_IMAGE, ID_APP_ABOUT, ID_SELECT_REGION})
