@@ -1,7 +1,8 @@
 #pragma once
 // The fill stack shared by every region fill of the process: x, y and arrival direction of up to
 // 7,000,000 entries (about 35 MB). It is allocated only when absent and released only by the holder
-// that allocated it, so a long filter allocates it once around all of its fills.
+// that allocated it, so a long filter allocates it once around all of its fills. One walk uses it at a
+// time: every fill overwrites the arrays.
 
 #include "framework/Types.h"
 
