@@ -96,7 +96,7 @@ private:
 
     // Builds the waveform of path (steps after the path was taken over) and plays it when the beam is on.
     void BuildWaveform(const CBeamPath& path);
-    void WriteScanningStop(const CBeamStop& stop, const CBeamPath& path, double period, int sweeps, bool side);
+    void WriteScanningStop(const CBeamStop& stop, const CBeamPath& path, double period, int sweeps);
     void WritePointStop(const CBeamStop& stop, const CBeamPath& path);
     void AddContinuousWiggle();
     void AddDecayingWiggle();

@@ -41,15 +41,6 @@ DWORD CursorAt(double position)
     return position > 0 ? static_cast<DWORD>(std::min(position, kMaxSampleCount)) : 0;
 }
 
-// (trunc(1000 x / |d|), trunc(1000 y / |d|)); a vanishing d counts as length 1.
-CPoint ScaledTo1000(CPoint d)
-{
-    const double x = d.x, y = d.y;
-    double length = x * x + y * y;
-    length = length < 0.000001 ? 1.0 : std::sqrt(length);
-    return {TruncateToLong(1000 * x / length), TruncateToLong(1000 * y / length)};
-}
-
 // The anti-hysteresis wiggle of the four channels, sin(6.283184 f_k n / fs) x scale x amp_k added to
 // each code. Channels of equal frequency share one sine and a channel without amplitude needs none;
 // the codes come out as if every channel were computed on its own.
@@ -222,12 +213,9 @@ void CBeamGuiding::BuildWaveform(const CBeamPath& path)
             hopPending = true;
             m_BRecorded = false;
         }
-        const CPoint d = OverlapDirection(stop->m_Position.x, stop->m_Position.y);
-        const CPoint init = stop->m_InitialDirection;
-        const bool side = init != CPoint() && int64_t(init.x) * d.x + int64_t(init.y) * d.y < 0;
         if (IsScanningStop(*stop)) {
             const double period = sweepPeriod(*stop);
-            WriteScanningStop(*stop, path, period, sweepCount(*stop, period), side);
+            WriteScanningStop(*stop, path, period, sweepCount(*stop, period));
         } else {
             WritePointStop(*stop, path);
         }
@@ -268,11 +256,11 @@ void CBeamGuiding::BuildWaveform(const CBeamPath& path)
     if (m_BeamOn && !m_Samples.empty()) SwitchScanningModeOn(sampleCount, m_Samples.data(), true);
 }
 
-void CBeamGuiding::WriteScanningStop(const CBeamStop& stop, const CBeamPath& path, double period, int sweeps,
-                                     bool side)
+void CBeamGuiding::WriteScanningStop(const CBeamStop& stop, const CBeamPath& path, double period, int sweeps)
 {
-    const CPoint u = ScaledTo1000(OverlapDirection(stop.m_Position.x, stop.m_Position.y));
-    const CPoint o(TruncateToLong(m_LaserCellOverlap / 1000 * u.x), TruncateToLong(m_LaserCellOverlap / 1000 * u.y));
+    const CPoint d = OverlapDirection(stop.m_Position.x, stop.m_Position.y);
+    const bool side = stop.OverlapSide(d);
+    const CPoint o = CBeamStop::OverlapVector(d, m_LaserCellOverlap);
     const double frames = period * m_SamplingFrequency / 1000;
     const DWORD n = CursorAt(frames);
     if (n == 0) return;  // a sweep shorter than one frame writes nothing
