@@ -106,8 +106,14 @@ CString CRunDoc::GetRunFileName(const CString& directory)
 void CRunDoc::UpdateTitle()
 {
     const CString directory = GetRunDirectory(false);
-    SetTitle(directory.empty() ? CString("Unsaved experimental run")
-                               : GetRunFileName(directory) + (IsModified() ? "*" : ""));
+    if (directory.empty()) {
+        SetTitle("Unsaved experimental run");
+        return;
+    }
+    // A run opened from a file in its directory is that file (a moved run's folder name says nothing).
+    const CString& opened = GetPathName();
+    const CString runFile = !opened.empty() && DirectoryOfFile(opened) == directory ? opened : GetRunFileName(directory);
+    SetTitle(runFile + (IsModified() ? "*" : ""));
 }
 
 bool CRunDoc::IsSizeLimitReached()
@@ -134,7 +140,8 @@ void CRunDoc::AddDataPoint(std::unique_ptr<CDataPointDoc> dp)
     CDataPointDoc* previous = m_DataPoints.Lookup(m_DataPointCount);
 
     ++m_DataPointCount;
-    if (m_DataPointCount == 1) m_RunStart = CTime::GetCurrentTime();
+    // The run starts with its first data point, whose elapsed time is therefore 0.
+    if (m_DataPointCount == 1) m_RunStart = added->m_Time;
     added->m_Elapsed = added->m_Time - m_RunStart;
     added->m_Number = m_DataPointCount;
     added->m_Active = true;
