@@ -119,17 +119,20 @@ void CFrameWnd::ActivateFrame(int nCmdShow)
     if (GetPeer()) GetPeer()->Activate();
 }
 
-void CFrameWnd::OnUpdateFrameTitle(bool addToTitle)
+CString CFrameWnd::DocumentTitle(bool addToTitle)
 {
     CDocument* doc = GetActiveDocument();
-    if (!addToTitle || !(GetStyle() & FWS_ADDTOTITLE) || !doc) {
-        SetWindowText(m_strTitle);
-        return;
-    }
+    if (!addToTitle || !(GetStyle() & FWS_ADDTOTITLE) || !doc) return CString();
     CString text = doc->GetTitle();
     if (m_nWindow > 0) text += Format(":%d", m_nWindow);
-    if (!m_strTitle.empty()) text += " - " + m_strTitle;
-    SetWindowText(text);
+    return text;
+}
+
+void CFrameWnd::OnUpdateFrameTitle(bool addToTitle)
+{
+    const CString text = DocumentTitle(addToTitle);
+    if (text.empty()) SetWindowText(m_strTitle);
+    else SetWindowText(m_strTitle.empty() ? text : text + " - " + m_strTitle);
 }
 
 void CFrameWnd::EnableDocking(DWORD dockStyle)
@@ -350,12 +353,6 @@ void CMDIChildWnd::ActivateFrame(int nCmdShow)
 
 void CMDIChildWnd::OnUpdateFrameTitle(bool addToTitle)
 {
-    CDocument* doc = GetActiveDocument();
-    if (!addToTitle || !(GetStyle() & FWS_ADDTOTITLE) || !doc) {
-        SetWindowText(m_strTitle);
-        return;
-    }
-    CString text = doc->GetTitle();
-    if (m_nWindow > 0) text += Format(":%d", m_nWindow);
-    SetWindowText(text);
+    const CString text = DocumentTitle(addToTitle);
+    SetWindowText(text.empty() ? m_strTitle : text);
 }

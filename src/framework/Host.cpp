@@ -85,15 +85,7 @@ void AfxTrace(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    CString text;
-    if (n > 0) {
-        text.resize(static_cast<size_t>(n));
-        std::vsnprintf(text.data(), text.size() + 1, format, args);
-    }
+    const CString text = FormatV(format, args);
     va_end(args);
     AfxGetHost().Diagnostic(text);
 }
