@@ -1,0 +1,136 @@
+#include "qt/QtDC.h"
+
+#include "qt/QtText.h"
+
+#include <QImage>
+#include <QPolygon>
+
+namespace {
+
+Qt::PenStyle ToQtPenStyle(int style)
+{
+    switch (style) {
+    case PS_DASH: return Qt::DashLine;
+    case PS_DOT: return Qt::DotLine;
+    case PS_DASHDOT: return Qt::DashDotLine;
+    case PS_DASHDOTDOT: return Qt::DashDotDotLine;
+    case PS_NULL: return Qt::NoPen;
+    default: return Qt::SolidLine;
+    }
+}
+
+QPolygon ToQPolygon(const std::vector<CPoint>& points)
+{
+    QPolygon polygon(static_cast<int>(points.size()));
+    for (size_t i = 0; i < points.size(); ++i) polygon.setPoint(static_cast<int>(i), points[i].x, points[i].y);
+    return polygon;
+}
+
+// A normalised rectangle; the framework's shapes cover [left, right) and [top, bottom).
+QRect Normalized(const CRect& rect)
+{
+    CRect r = rect;
+    r.NormalizeRect();
+    return ToQRect(r);
+}
+
+}  // namespace
+
+CQtDC::CQtDC(QPainter& painter, const QRect& deviceClip) : m_Painter(painter), m_BaseTransform(painter.transform())
+{
+    SetDeviceClip(FromQRect(deviceClip));
+    m_Painter.setRenderHint(QPainter::Antialiasing, false);
+    m_Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+void CQtDC::ViewportChanged()
+{
+    const CPoint origin = GetViewportOrg();
+    m_Painter.setTransform(QTransform::fromTranslate(origin.x, origin.y) * m_BaseTransform);
+}
+
+void CQtDC::UsePen()
+{
+    const PenInfo& info = GetCurrentPen();
+    QPen pen(ToQColor(info.color));
+    pen.setStyle(ToQtPenStyle(info.style));
+    pen.setWidth(info.width);
+    pen.setCapStyle(info.width > 1 ? Qt::RoundCap : Qt::SquareCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    m_Painter.setPen(pen);
+    m_Painter.setBrush(Qt::NoBrush);
+}
+
+void CQtDC::UsePenAndBrush()
+{
+    UsePen();
+    const BrushInfo& brush = GetCurrentBrush();
+    m_Painter.setBrush(brush.null ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brush.color)));
+}
+
+void CQtDC::DrawLine(CPoint from, CPoint to)
+{
+    UsePen();
+    m_Painter.drawLine(from.x, from.y, to.x, to.y);
+}
+
+void CQtDC::DrawPolyline(const std::vector<CPoint>& points)
+{
+    UsePen();
+    m_Painter.drawPolyline(ToQPolygon(points));
+}
+
+void CQtDC::DrawPolygon(const std::vector<CPoint>& points)
+{
+    UsePenAndBrush();
+    m_Painter.drawPolygon(ToQPolygon(points), Qt::OddEvenFill);
+}
+
+void CQtDC::DrawEllipse(const CRect& rect)
+{
+    const QRect r = Normalized(rect);
+    if (r.isEmpty()) return;
+    UsePenAndBrush();
+    m_Painter.drawEllipse(r.adjusted(0, 0, -1, -1));
+}
+
+void CQtDC::DrawRectangle(const CRect& rect)
+{
+    const QRect r = Normalized(rect);
+    if (r.isEmpty()) return;
+    const BrushInfo& brush = GetCurrentBrush();
+    if (!brush.null) m_Painter.fillRect(r, ToQColor(brush.color));
+    if (GetCurrentPen().style == PS_NULL) return;
+    UsePen();
+    m_Painter.drawRect(r.adjusted(0, 0, -1, -1));
+}
+
+void CQtDC::DrawFill(const CRect& rect, COLORREF color)
+{
+    m_Painter.fillRect(Normalized(rect), ToQColor(color));
+}
+
+void CQtDC::DrawFrame(const CRect& rect, COLORREF color)
+{
+    const QRect r = Normalized(rect);
+    if (r.isEmpty()) return;
+    const QColor c = ToQColor(color);
+    m_Painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), c);
+    m_Painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), c);
+    m_Painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), c);
+    m_Painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), c);
+}
+
+void CQtDC::DrawPixel(CPoint point, COLORREF color)
+{
+    m_Painter.fillRect(QRect(point.x, point.y, 1, 1), ToQColor(color));
+}
+
+void CQtDC::DrawBitmap(const CRect& destination, const CBitmap& source, const CRect& sourceRect)
+{
+    if (destination.IsRectEmpty() || sourceRect.IsRectEmpty() || source.IsEmpty()) return;
+    // The bitmap's pixels are 0x00RRGGBB: read as opaque 32-bit RGB without copying.
+    const QImage image(reinterpret_cast<const uchar*>(source.GetBits()), source.GetWidth(), source.GetHeight(),
+                       static_cast<qsizetype>(source.GetWidth()) * 4, QImage::Format_RGB32);
+    m_Painter.drawImage(ToQRect(destination), image, ToQRect(sourceRect));
+}

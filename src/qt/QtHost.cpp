@@ -1,0 +1,350 @@
+#include "qt/QtHost.h"
+
+#include "framework/ControlBars.h"
+#include "framework/Dialog.h"
+#include "framework/Frame.h"
+#include "framework/View.h"
+#include "framework/WinApp.h"
+#include "qt/QtChildFrame.h"
+#include "qt/QtCommands.h"
+#include "qt/QtDialog.h"
+#include "qt/QtMainWindow.h"
+#include "qt/QtText.h"
+#include "qt/QtViews.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kCommandUpdateMs = 250;  // the idle loop refreshes the command states this often
+
+// Counts a nested event loop of the host (the idle handler waits for it to end).
+class ModalScope {
+public:
+    explicit ModalScope(int& depth) : m_Depth(depth) { ++m_Depth; }
+    ~ModalScope() { --m_Depth; }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+private:
+    int& m_Depth;
+};
+
+int g_ModalDepth = 0;
+
+std::vector<std::pair<QMessageBox::StandardButton, int>> ButtonsOf(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+        return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+    case MB_YESNOCANCEL: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_YESNO: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    case MB_RETRYCANCEL: return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+    default: return {{QMessageBox::Ok, IDOK}};
+    }
+}
+
+QMessageBox::Icon IconOf(UINT type)
+{
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONASTERISK: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+bool IsUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::Shortcut: return true;
+    default: return false;
+    }
+}
+
+QtMainWindow* MainWindowOf(const CWnd* wnd)
+{
+    auto* peer = dynamic_cast<QtMainFramePeer*>(QtWndPeer::Of(wnd));
+    return peer ? peer->Window() : nullptr;
+}
+
+}  // namespace
+
+// ---- CQtSettingsStore ----
+
+CQtSettingsStore::CQtSettingsStore() = default;
+CQtSettingsStore::~CQtSettingsStore() = default;
+
+void CQtSettingsStore::SetLocation(const CString& organisation, const CString& application)
+{
+    m_pSettings = std::make_unique<QSettings>(ToQString(organisation), ToQString(application));
+}
+
+CString CQtSettingsStore::GetString(const CString& section, const CString& entry, const CString& fallback)
+{
+    if (!m_pSettings) return m_Memory.GetString(section, entry, fallback);
+    const QVariant value = m_pSettings->value(ToQString(section + "/" + entry));
+    return value.isValid() ? FromQString(value.toString()) : fallback;
+}
+
+bool CQtSettingsStore::WriteString(const CString& section, const CString& entry, const CString& value)
+{
+    if (!m_pSettings) return m_Memory.WriteString(section, entry, value);
+    m_pSettings->setValue(ToQString(section + "/" + entry), ToQString(value));
+    m_pSettings->sync();  // the recent file list survives a crash
+    return m_pSettings->status() == QSettings::NoError;
+}
+
+// ---- CQtHost ----
+
+CQtHost::CQtHost() : m_pPrevious(&AfxGetHost())
+{
+    AfxSetHost(this);
+    QApplication::setQuitOnLastWindowClosed(false);  // the main frame's end ends the loop
+    m_IdleTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_IdleTimer, &QTimer::timeout, this, [this] { IdlePass(); });
+    qApp->installEventFilter(this);
+}
+
+CQtHost::~CQtHost()
+{
+    if (qApp) qApp->removeEventFilter(this);
+    if (&AfxGetHost() == this) AfxSetHost(m_pPrevious == this ? nullptr : m_pPrevious);
+}
+
+QWidget* CQtHost::ModalParent()
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    return QtWndPeer::WindowOf(AfxGetMainWnd());
+}
+
+int CQtHost::MessageBox(const CString& text, const CString& caption, UINT type)
+{
+    QMessageBox box(ModalParent());
+    box.setWindowTitle(ToQString(caption));
+    box.setText(ToQString(text));
+    box.setIcon(IconOf(type));
+    const auto buttons = ButtonsOf(type);
+    std::vector<std::pair<QAbstractButton*, int>> answers;
+    for (const auto& [button, answer] : buttons) answers.emplace_back(box.addButton(button), answer);
+    box.setDefaultButton(static_cast<QPushButton*>(answers.front().first));
+    {
+        const ModalScope modal(g_ModalDepth);
+        box.exec();
+    }
+    for (const auto& [button, answer] : answers)
+        if (box.clickedButton() == button) return answer;
+    // Closed without a button: the escape answer (Cancel or No when there is one).
+    for (int answer : {IDCANCEL, IDNO})
+        for (const auto& [button, given] : buttons)
+            if (given == answer) return answer;
+    return buttons.front().second;
+}
+
+int CQtHost::RunModal(CDialog& dialog)
+{
+    QWidget* parent = QtWndPeer::WindowOf(dialog.GetOwner());
+    if (!parent) parent = ModalParent();
+    auto peer = std::make_unique<QtDialogPeer>(dialog, parent);
+    QtDialogWindow* window = peer->Window();
+    dialog.SetPeer(std::move(peer));
+    {
+        const ModalScope modal(g_ModalDepth);
+        window->RunUntilEnded();
+    }
+    if (!dialog.IsEnded()) dialog.EndDialog(IDCANCEL);
+    return dialog.GetResult();
+}
+
+void CQtHost::Diagnostic(const CString& text)
+{
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+void CQtHost::BeginWaitCursor()
+{
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void CQtHost::EndWaitCursor()
+{
+    if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+bool CQtHost::BrowseForFolder(const CString& title, CString& path)
+{
+    QString chosen;
+    {
+        const ModalScope modal(g_ModalDepth);
+        chosen = QFileDialog::getExistingDirectory(ModalParent(), ToQString(title), PathToQString(path));
+    }
+    if (chosen.isEmpty()) return false;
+    path = PathFromQString(chosen);
+    return true;
+}
+
+QString CQtHost::FileDialogFilter(const CString& filter)
+{
+    const QStringList parts = ToQString(filter).split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString name = parts[i].trimmed();
+        if (name.endsWith(')') && name.contains('(')) name = name.left(name.lastIndexOf('(')).trimmed();
+        QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+        for (QString& pattern : patterns)
+            if (pattern == "*.*") pattern = "*";  // every file, also those without an extension
+        filters << QString("%1 (%2)").arg(name, patterns.join(' '));
+    }
+    return filters.join(";;");
+}
+
+bool CQtHost::PromptFileName(bool open, const CString& title, const CString& filter, CString& path)
+{
+    QFileDialog dialog(ModalParent(), ToQString(title));
+    dialog.setNameFilter(FileDialogFilter(filter));
+    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!path.empty()) {
+        const QFileInfo info(PathToQString(path));
+        dialog.setDirectory(info.absolutePath());
+        if (!open) dialog.selectFile(info.fileName());
+    }
+    // A name typed without extension takes the one of the chosen type.
+    auto suffixOf = [](const QString& nameFilter) {
+        const int star = nameFilter.indexOf("*.");
+        const QString suffix = star < 0 ? QString() : nameFilter.mid(star + 2).section(QRegularExpression("[ )]"), 0, 0);
+        return suffix == "*" ? QString() : suffix;
+    };
+    dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&](const QString& nameFilter) { dialog.setDefaultSuffix(suffixOf(nameFilter)); });
+    int result = QDialog::Rejected;
+    {
+        const ModalScope modal(g_ModalDepth);
+        result = dialog.exec();
+    }
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    path = PathFromQString(dialog.selectedFiles().first());
+    return true;
+}
+
+UINT CQtHost::TrackPopupMenu(const MenuResource& menu, CPoint screenPoint, CWnd*)
+{
+    // A context menu resource is one pop-up; its items are the menu.
+    const std::vector<MenuItem>& items =
+        menu.items.size() == 1 && menu.items.front().IsPopup() ? menu.items.front().items : menu.items;
+    QMenu popup(ModalParent());
+    QtCommands::FillPopup(&popup, items, DynamicDowncast<CFrameWnd>(AfxGetMainWnd()));
+    QAction* chosen = nullptr;
+    {
+        const ModalScope modal(g_ModalDepth);
+        chosen = popup.exec(QPoint(screenPoint.x, screenPoint.y));
+    }
+    return chosen ? chosen->data().toUInt() : 0;
+}
+
+void CQtHost::SetClipboardText(const CString& text)
+{
+    QApplication::clipboard()->setText(ToQString(text));
+}
+
+CString CQtHost::GetClipboardText()
+{
+    return FromQString(QApplication::clipboard()->text());
+}
+
+bool CQtHost::CreatePeer(CWnd& wnd)
+{
+    CWnd* parent = wnd.GetParent();
+    QtWndPeer* parentPeer = QtWndPeer::Of(parent);
+    std::unique_ptr<CWndPeer> peer;
+    if (auto* child = DynamicDowncast<CMDIChildWnd>(&wnd)) {
+        QtMainWindow* main = MainWindowOf(parent);
+        if (main && main->MdiArea()) peer = std::make_unique<QtChildFramePeer>(*child, *main->MdiArea());
+    } else if (auto* frame = DynamicDowncast<CFrameWnd>(&wnd); frame && !parent) {
+        peer = std::make_unique<QtMainFramePeer>(*frame, [this] { MainWindowGone(); });
+    } else if (auto* toolBar = DynamicDowncast<CToolBar>(&wnd)) {
+        if (QtMainWindow* main = MainWindowOf(parent)) peer = std::make_unique<QtToolBarPeer>(*toolBar, *main);
+    } else if (auto* statusBar = DynamicDowncast<CStatusBar>(&wnd)) {
+        if (QtMainWindow* main = MainWindowOf(parent)) peer = std::make_unique<QtStatusBarPeer>(*statusBar, *main);
+    } else if (auto* view = DynamicDowncast<CView>(&wnd)) {
+        if (parentPeer && parentPeer->ClientWidget())
+            peer = std::make_unique<QtViewPeer>(*view, parentPeer->ClientWidget());
+    }
+    // Windows without a Qt counterpart keep their state only.
+    if (peer) wnd.SetPeer(std::move(peer));
+    return true;
+}
+
+int CQtHost::Run(CWinApp& app)
+{
+    if (app.m_pMainWnd) {
+        m_pApp = &app;
+        m_nIdleCount = 0;
+        m_SinceCommandUpdate.start();
+        m_IdleTimer.start(0);
+        QEventLoop loop;
+        m_pRunLoop = &loop;
+        loop.exec();
+        m_pRunLoop = nullptr;
+        m_IdleTimer.stop();
+        m_pApp = nullptr;
+    }
+    return app.ExitInstance();
+}
+
+void CQtHost::MainWindowGone()
+{
+    if (m_pRunLoop && m_pApp && !m_pApp->m_pMainWnd) m_pRunLoop->quit();
+}
+
+void CQtHost::IdlePass()
+{
+    if (!m_pApp) return;
+    if (!m_pApp->m_pMainWnd) {
+        if (m_pRunLoop) m_pRunLoop->quit();
+        return;
+    }
+    // Not inside the idle handler itself, nor while the user answers a dialog or a message.
+    if (m_bInIdle || g_ModalDepth > 0 || QApplication::activeModalWidget()) {
+        m_IdleTimer.setInterval(1);
+        return;
+    }
+    m_bInIdle = true;
+    const bool more = m_pApp->OnIdle(m_nIdleCount++);
+    m_bInIdle = false;
+    // Command states follow the first idle pass after input, and what the idle work changed.
+    if (m_nIdleCount == 1 || m_SinceCommandUpdate.elapsed() >= kCommandUpdateMs) {
+        m_SinceCommandUpdate.restart();
+        if (QtMainWindow* main = MainWindowOf(m_pApp->m_pMainWnd)) main->Commands().UpdateStates();
+    }
+    m_IdleTimer.setInterval(more ? 0 : 1);
+}
+
+bool CQtHost::eventFilter(QObject*, QEvent* event)
+{
+    if (IsUserInput(event->type())) m_nIdleCount = 0;
+    return false;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The host of the GUI program: message boxes, modal dialogs, file and folder prompts, pop-up
+// menus and the wait cursor on Qt; diagnostics on standard error; per-user settings in QSettings;
+// the peers of frames, bars and views; and the event loop with the idle handler. The idle handler
+// runs back to back while it asks for more (the program is busy), otherwise from a timer of about
+// a millisecond, never inside a modal dialog or message box, and never into itself.
+
+#include "framework/Host.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+
+class QEventLoop;
+class QSettings;
+
+// Settings in QSettings under the organisation and application given (memory until then).
+class CQtSettingsStore : public CSettingsStore {
+public:
+    CQtSettingsStore();
+    ~CQtSettingsStore() override;
+
+    void SetLocation(const CString& organisation, const CString& application) override;
+    CString GetString(const CString& section, const CString& entry, const CString& fallback) override;
+    bool WriteString(const CString& section, const CString& entry, const CString& value) override;
+
+private:
+    std::unique_ptr<QSettings> m_pSettings;
+    CMemorySettingsStore m_Memory;
+};
+
+class CQtHost : public CHost, private QObject {
+public:
+    // Installs itself as the process's host; QApplication must exist.
+    CQtHost();
+    ~CQtHost() override;
+    CQtHost(const CQtHost&) = delete;
+    CQtHost& operator=(const CQtHost&) = delete;
+
+    int MessageBox(const CString& text, const CString& caption, UINT type) override;
+    int RunModal(CDialog& dialog) override;
+    void Diagnostic(const CString& text) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    bool BrowseForFolder(const CString& title, CString& path) override;
+    bool PromptFileName(bool open, const CString& title, const CString& filter, CString& path) override;
+    UINT TrackPopupMenu(const MenuResource& menu, CPoint screenPoint, CWnd* owner) override;
+    CSettingsStore& Settings() override { return m_Settings; }
+    void SetClipboardText(const CString& text) override;
+    CString GetClipboardText() override;
+    bool CreatePeer(CWnd& wnd) override;
+    // The event loop until the main window is gone; then the application's ExitInstance.
+    int Run(CWinApp& app) override;
+
+    // Qt's filter of a framework filter ("Run Files (*.run)|*.run|All Files (*.*)|*").
+    static QString FileDialogFilter(const CString& filter);
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void IdlePass();
+    void MainWindowGone();
+    // The window that owns a new modal window: the active one, else the main window.
+    static QWidget* ModalParent();
+
+    CQtSettingsStore m_Settings;
+    CHost* m_pPrevious;
+    CWinApp* m_pApp = nullptr;
+    QEventLoop* m_pRunLoop = nullptr;
+    QTimer m_IdleTimer;
+    QElapsedTimer m_SinceCommandUpdate;
+    long m_nIdleCount = 0;
+    bool m_bInIdle = false;
+};

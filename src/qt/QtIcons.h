@@ -1,0 +1,10 @@
+#pragma once
+// Tool bar and menu icons of the commands: taken from the Qt style where it has a fitting one,
+// otherwise drawn here; no image files.
+
+#include "framework/Types.h"
+
+#include <QIcon>
+
+// The icon of a command; a null icon for commands that have none.
+QIcon CommandIcon(UINT id);
