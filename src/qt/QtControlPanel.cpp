@@ -1,5 +1,6 @@
 #include "qt/QtControlPanel.h"
 
+#include "framework/Host.h"
 #include "qt/QtMainWindow.h"
 #include "qt/QtText.h"
 

@@ -1,0 +1,30 @@
+// The morvax program: the application object on the Qt host.
+//   morvax [--devices=sim|none] [FILE]
+// --devices=sim (the default) runs with the simulated board, cameras and light, --devices=none
+// without any device library; FILE is a run or data point to open at start.
+
+#include "app/Morvax.h"
+#include "qt/QtHost.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);  // takes Qt's own options out of the arguments
+    QApplication::setApplicationName("Morvax");
+    QApplication::setOrganizationName("VORT");
+
+    int exitCode = 1;
+    {
+        CQtHost host;
+        {
+            CMorvaxApp app;
+            app.SetArguments(argc, argv);
+            if (app.InitInstance()) exitCode = app.Run();
+            else app.ExitInstance();
+        }  // shutdown: the parameter file is written, the windows go
+        // Widgets of destroyed windows are deleted before the host and QApplication go.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return exitCode;
+}
