@@ -6,9 +6,11 @@
 #include "framework/Object.h"
 #include "framework/Time.h"
 
+#include <memory>
 #include <vector>
 
 class CArchive;
+class CImage;
 
 class CGuiding : public CObject {
     DECLARE_DYNAMIC(CGuiding)
@@ -20,9 +22,27 @@ public:
     // The guiding parameter record of the parameter file (19 items).
     void Serialize(CArchive& ar) override;
 
+    // The "Guiding dialog": the method and the detection and feedback numbers, taken over on OK only.
+    void EditParameters();
+    // The "Data extraction parameters" dialog: the cell area and axon area switches, taken over on OK only.
+    void EditDataExtraction();
+
     // A change to active notes the time as the last step time.
     void SetActive(bool active);
     bool IsActive() const { return m_Active; }
+    CTime GetLastStepTime() const { return m_LastStepTime; }
+
+    // Detection pipeline: steps 1 to "stop after step" (at least 1) on one 16-bit picture. The result
+    // is the 16-bit edge image when stopping after step 1, else an 8-bit black and white picture.
+    // Edge and fill gap bounds given the wrong way round are swapped here and stay swapped.
+    std::unique_ptr<CImage> DetectInPicture(const CImage& source);
+    // The detection picture of a cell picture; null when stop after step is 0 or less. With a
+    // positive examined surrounding and centres (pixels) given, only the squares around them are
+    // detected, the rest stays black; otherwise the whole picture.
+    std::unique_ptr<CImage> DetectionImage(const CImage& cell, const std::vector<CPoint>* centres);
+    // Only the rectangle [left, right) × [top, bottom) is detected (clipped to the picture); the rest
+    // is white.
+    std::unique_ptr<CImage> DetectionImageInRect(const CImage& cell, const CRect& rect);
 
     // Working state of the guide line of the focus being moved.
     double m_PathLength = 0;            // in the focus's units
@@ -57,6 +77,15 @@ public:
     LONG m_Method = kFeedbackGuiding;
 
 private:
+    // Step 1: the accumulated edge image of the kernel sizes from start to stop.
+    std::unique_ptr<CImage> EdgeImage(const CImage& source);
+    // Steps 4 and 6: fill gaps from `from` down to `to`.
+    static void FillGapsFromTo(CImage& image, LONG& from, LONG& to);
+    // A new detection picture of the cell picture's size: depth 8 from step 2 on, else 16.
+    std::unique_ptr<CImage> NewDetectionImage(const CImage& cell) const;
+    // Marks a detection picture as binary and extends its borders, as the last steps ask.
+    void FinishDetectionImage(CImage& detection) const;
+
     bool m_Active = false;
     CTime m_LastStepTime;
 };
