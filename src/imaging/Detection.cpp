@@ -3,6 +3,9 @@
 // specks, fill gaps, erase small specks, flood fill outside), over the whole picture, squares around
 // the laser foci, or a rectangle.
 
+#include "beam/BeamGuiding.h"
+#include "beam/BeamPath.h"
+#include "datapoint/DataPointDoc.h"
 #include "imaging/Filters.h"
 #include "imaging/Guiding.h"
 #include "imaging/Image.h"
@@ -121,4 +124,47 @@ std::unique_ptr<CImage> CGuiding::DetectionImageInRect(const CImage& cell, const
     }
     FinishDetectionImage(*detection);
     return detection;
+}
+
+const CImage* CGuiding::SixteenBitCell(CDataPointDoc& dataPoint)
+{
+    const CImage* cell = dataPoint.GetCellImage();
+    return cell && cell->Depth() == 16 ? cell : nullptr;
+}
+
+void CGuiding::CalcDetectionImage(CDataPointDoc& dataPoint, const CBeamGuiding* beamGuiding)
+{
+    const CImage* cell = SixteenBitCell(dataPoint);
+    if (!cell) return;
+    std::vector<CPoint> centres;
+    const CBeamPath* path = beamGuiding ? beamGuiding->GetBeamPath() : nullptr;
+    if (path)
+        for (const CBeamStop* focus : path->Stops()) centres.push_back(dataPoint.NmToPixel(focus->m_Position));
+    if (std::unique_ptr<CImage> detection = DetectionImage(*cell, beamGuiding ? &centres : nullptr))
+        dataPoint.m_pCone = std::move(detection);
+}
+
+void CGuiding::CalcDetectionImageInRect(CDataPointDoc& dataPoint, LONG left, LONG top, LONG right, LONG bottom)
+{
+    const CImage* cell = SixteenBitCell(dataPoint);
+    if (!cell) return;
+    if (std::unique_ptr<CImage> detection = DetectionImageInRect(*cell, CRect(left, top, right, bottom)))
+        dataPoint.m_pCone = std::move(detection);
+}
+
+bool CGuiding::DetectDataPoint(CDataPointDoc& dataPoint)
+{
+    // A cell picture reduced to 8 bits for display is read again from its file.
+    const CImage* cell = dataPoint.GetCellImage();
+    if (cell && cell->Depth() != 16 && dataPoint.m_CellStored) {
+        dataPoint.m_pCell.reset();
+        cell = dataPoint.GetCellImage();
+    }
+    if (!cell || cell->Depth() != 16) return false;
+
+    const CRect& region = dataPoint.m_DetectionRegion;
+    if (region.IsRectEmpty()) CalcDetectionImage(dataPoint, nullptr);
+    else CalcDetectionImageInRect(dataPoint, region.left, region.top, region.right, region.bottom);
+    if (dataPoint.m_pCone) dataPoint.SaveConeImage(dataPoint.GetDirectory());
+    return true;
 }

@@ -4,13 +4,18 @@
 
 #include "framework/Geometry.h"
 #include "framework/Object.h"
+#include "framework/String.h"
 #include "framework/Time.h"
 
 #include <memory>
 #include <vector>
 
 class CArchive;
+class CBeamGuiding;
+class CBeamStop;
+class CDataPointDoc;
 class CImage;
+class CRunDoc;
 
 class CGuiding : public CObject {
     DECLARE_DYNAMIC(CGuiding)
@@ -31,6 +36,44 @@ public:
     void SetActive(bool active);
     bool IsActive() const { return m_Active; }
     CTime GetLastStepTime() const { return m_LastStepTime; }
+
+    // The step after each picture: moves the foci of the beam guiding object's laser path by the
+    // method, hands the moved path to the beam guiding object and gives the data point a copy.
+    // elapsed: whole seconds between the starts of the last two acquisition cycles. Nothing moves
+    // without a beam guiding object holding a laser path.
+    void GuidingStep(CDataPointDoc& dataPoint, CBeamGuiding* beamGuiding, LONG elapsed);
+    // Feedback guiding of one focus on the data point's detection picture: keeps the focus one beam
+    // advance ahead of the detected growth front and measures the grown distance, the tip outline and
+    // the areas. Nothing happens without a detection picture.
+    void FeedbackStep(CDataPointDoc& dataPoint, CBeamStop& focus, LONG elapsed);
+
+    // Guide line of a focus: its drawn path (more than one control point) or the straight line
+    // through its position in its direction, from where the focus is, or, with back off, one beam
+    // advance behind it.
+    void InitGuide(const CDataPointDoc& dataPoint, const CBeamStop& focus, bool backOff);
+    // The point (pixels) at distance along the guide line; false when there is none or it does not lie
+    // inside the picture (not on its first or last row or column).
+    bool PositionAt(const CBeamStop& focus, double distance, CPoint& point) const;
+
+    // The data point's detection picture (its cone picture): over the whole cell picture, or around
+    // the foci of the beam guiding object's laser path; only the rectangle with the second form.
+    // Nothing happens without a 16-bit cell picture, or when stop after step is 0 or less.
+    void CalcDetectionImage(CDataPointDoc& dataPoint, const CBeamGuiding* beamGuiding);
+    void CalcDetectionImageInRect(CDataPointDoc& dataPoint, LONG left, LONG top, LONG right, LONG bottom);
+    // "Calc Detection Image" of a stored data point: a 16-bit cell picture is made sure of (an 8-bit
+    // one in memory is read again), the detection picture computed in the data point's detection
+    // region or over the whole picture and its files written. False when there is no cell picture.
+    bool DetectDataPoint(CDataPointDoc& dataPoint);
+
+    // "Calc all detection images": DetectDataPoint for every data point of the run, one per idle pass
+    // so that the program stays responsive, with the progress in the status bar. Given again for the
+    // run being worked on, it cancels.
+    void CalcAllDetectionImages(CRunDoc& run);
+    bool IsDetecting(const CRunDoc& run) const;
+    // Works on the run being detected: one data point. True while more remain.
+    bool OnIdle();
+    // Every data point of the run at once (the headless tool); the number of detection pictures written.
+    int DetectAllDataPoints(CRunDoc& run);
 
     // Detection pipeline: steps 1 to "stop after step" (at least 1) on one 16-bit picture. The result
     // is the 16-bit edge image when stopping after step 1, else an 8-bit black and white picture.
@@ -85,6 +128,27 @@ private:
     std::unique_ptr<CImage> NewDetectionImage(const CImage& cell) const;
     // Marks a detection picture as binary and extends its borders, as the last steps ask.
     void FinishDetectionImage(CImage& detection) const;
+    // The data point's cell picture when it is a 16-bit one, else null.
+    static const CImage* SixteenBitCell(CDataPointDoc& dataPoint);
+    // The point at distance along the guide line, inside the picture or not; false when the guide
+    // line has none there (beyond the ends of a drawn path, away from the start of a line without direction).
+    bool PointOnGuide(const CBeamStop& focus, double distance, CPoint& point) const;
+    // Constant velocity: one focus along its guide line at its speed.
+    void MoveAtConstantVelocity(CDataPointDoc& dataPoint, CBeamStop& focus, LONG elapsed);
+    // Data point n of the run being detected.
+    void DetectNextDataPoint(CRunDoc& run);
+
+    // The run whose detection pictures are being computed, one data point per idle pass. It is found
+    // again among the open runs before every step, so a run closed meanwhile ends the work.
+    struct RunDetection {
+        CRunDoc* run;
+        CTime runStart;     // with the pointer: the same run, not a later one in its place
+        CString directory;
+        int next;           // the data point to do next
+        int total;
+        int written;
+    };
+    std::unique_ptr<RunDetection> m_pRunDetection;
 
     bool m_Active = false;
     CTime m_LastStepTime;

@@ -57,14 +57,6 @@ CImage PlainEdgeImage(const CImage& source, int start, int stop)
     return edges;
 }
 
-// The guiding object stopping after the given step, everything else at the defaults.
-CGuiding StoppingAfter(LONG step)
-{
-    CGuiding guiding;
-    guiding.m_StopAfterStep = step;
-    return guiding;
-}
-
 bool AllPixels(const CImage& image, int value)
 {
     for (UINT y = 0; y < image.Height(); ++y)
@@ -98,7 +90,8 @@ TEST(Detection, StopAfterStepOneGivesTheAccumulatedSixteenBitEdgeImage)
     for (const Case c : {Case{4, 4}, Case{2, 5}, Case{3, 4}, Case{2, 2}, Case{5, 5}, Case{4, 5}, Case{0, 3}}) {
         SCOPED_TRACE(testing::Message() << "edge filter " << c.start << ".." << c.stop);
         const CImage cell = RandomGreyPicture(rng, 37, 23, 16);
-        CGuiding guiding = StoppingAfter(1);
+        CGuiding guiding;
+    guiding.m_StopAfterStep = 1;
         guiding.m_EdgeFilterStart = c.start;
         guiding.m_EdgeFilterStop = c.stop;
         const std::unique_ptr<CImage> detection = guiding.DetectionImage(cell, nullptr);
@@ -113,7 +106,8 @@ TEST(Detection, StopAfterStepZeroOrLessDetectsNothing)
 {
     const CImage cell = CellLike(60, 40, 1);
     for (LONG step : {0, -3}) {
-        CGuiding guiding = StoppingAfter(step);
+        CGuiding guiding;
+    guiding.m_StopAfterStep = step;
         EXPECT_FALSE(guiding.DetectionImage(cell, nullptr));
         EXPECT_FALSE(guiding.DetectionImageInRect(cell, CRect(5, 5, 20, 20)));
     }
@@ -123,7 +117,8 @@ TEST(Detection, EdgeBoundsTheWrongWayRoundAreSwappedForGoodAndUseDivisorsFourAnd
 {
     std::mt19937 rng(11);
     const CImage cell = RandomGreyPicture(rng, 30, 20, 16);
-    CGuiding guiding = StoppingAfter(1);
+    CGuiding guiding;
+    guiding.m_StopAfterStep = 1;
     guiding.m_EdgeFilterStart = 5;
     guiding.m_EdgeFilterStop = 2;
     const std::unique_ptr<CImage> detection = guiding.DetectionImage(cell, nullptr);
@@ -136,7 +131,8 @@ TEST(Detection, EdgeBoundsTheWrongWayRoundAreSwappedForGoodAndUseDivisorsFourAnd
 TEST(Detection, EdgeFilterWithoutKernelsGivesABlackThresholdOutput)
 {
     const CImage cell = CellLike(60, 40, 2);
-    CGuiding guiding = StoppingAfter(2);
+    CGuiding guiding;
+    guiding.m_StopAfterStep = 2;
     guiding.m_EdgeFilterStart = 0;
     guiding.m_EdgeFilterStop = 1;
     const std::unique_ptr<CImage> detection = guiding.DetectionImage(cell, nullptr);
@@ -150,10 +146,12 @@ TEST(Detection, StepFourBoundsAreStoredFromLargeToSmallAndRunInThatOrder)
 {
     std::mt19937 rng(5);
     CImage cell = CellLike(90, 60, 3);
-    CGuiding upToThree = StoppingAfter(3);
+    CGuiding upToThree;
+    upToThree.m_StopAfterStep = 3;
     const std::unique_ptr<CImage> cropped = upToThree.DetectionImage(cell, nullptr);
 
-    CGuiding guiding = StoppingAfter(4);
+    CGuiding guiding;
+    guiding.m_StopAfterStep = 4;
     guiding.m_FillGapsFrom4 = 1;
     guiding.m_FillGapsTo4 = 3;
     const std::unique_ptr<CImage> detection = guiding.DetectionImage(cell, nullptr);
@@ -170,12 +168,14 @@ TEST(Detection, StepFourBoundsAreStoredFromLargeToSmallAndRunInThatOrder)
 TEST(Detection, StepSixRunsWithItsOwnBoundsAndBothZeroSkipsStepFour)
 {
     const CImage cell = CellLike(90, 60, 4);
-    CGuiding upToFive = StoppingAfter(5);
+    CGuiding upToFive;
+    upToFive.m_StopAfterStep = 5;
     CImage expected = *upToFive.DetectionImage(cell, nullptr);
     expected.FillGaps(2);
     expected.FillGaps(1);
 
-    CGuiding guiding = StoppingAfter(6);
+    CGuiding guiding;
+    guiding.m_StopAfterStep = 6;
     guiding.m_FillGapsFrom6 = 1;
     guiding.m_FillGapsTo6 = 2;
     EXPECT_TRUE(SamePicture(*guiding.DetectionImage(cell, nullptr), expected));
@@ -220,7 +220,8 @@ TEST(Detection, RegionsAroundTheFociAreClippedAtThePictureAndTheRestStaysBlack)
     // A negative threshold with box radius 0 whitens every pixel of a processed region, so the white
     // area shows the regions themselves.
     const CImage cell = CellLike(120, 80, 6);
-    CGuiding guiding = StoppingAfter(2);
+    CGuiding guiding;
+    guiding.m_StopAfterStep = 2;
     guiding.m_MedianSize = 0;
     guiding.m_MedianLevel = -100;
     guiding.m_ExaminedSurrounding = 20;
@@ -249,7 +250,8 @@ TEST(Detection, RegionsAroundTheFociAreClippedAtThePictureAndTheRestStaysBlack)
 TEST(Detection, RegionResultsAreOredIntoTheDetectionPicture)
 {
     const CImage cell = CellLike(120, 80, 7);
-    CGuiding guiding = StoppingAfter(3);
+    CGuiding guiding;
+    guiding.m_StopAfterStep = 3;
     guiding.m_ExaminedSurrounding = 15;
     const std::vector<CPoint> centres{{40, 40}, {55, 45}};
     const std::unique_ptr<CImage> d = guiding.DetectionImage(cell, &centres);
@@ -276,7 +278,8 @@ TEST(Detection, WithoutFociOrSurroundingTheWholePictureIsDetected)
 TEST(Detection, TheRectangleFormIsWhiteOutsideAndPastesTheRectangleResult)
 {
     const CImage cell = CellLike(120, 80, 9);
-    CGuiding guiding = StoppingAfter(7);
+    CGuiding guiding;
+    guiding.m_StopAfterStep = 7;
     const CRect rect(30, 10, 100, 70);
     const std::unique_ptr<CImage> d = guiding.DetectionImageInRect(cell, rect);
     ASSERT_TRUE(d);
@@ -302,10 +305,12 @@ TEST(Detection, TheRectangleFormIsWhiteOutsideAndPastesTheRectangleResult)
 TEST(Detection, FillGapDistancesFromADamagedParameterFileEndQuickly)
 {
     const CImage cell = CellLike(60, 40, 10);
-    CGuiding guiding = StoppingAfter(4);
+    CGuiding guiding;
+    guiding.m_StopAfterStep = 4;
     guiding.m_FillGapsFrom4 = 2000000000;
     guiding.m_FillGapsTo4 = -5;
-    CGuiding reference = StoppingAfter(4);
+    CGuiding reference;
+    reference.m_StopAfterStep = 4;
     reference.m_FillGapsFrom4 = 19;  // the largest distance that can change a 60 x 40 picture
     reference.m_FillGapsTo4 = 1;
     EXPECT_TRUE(SamePicture(*guiding.DetectionImage(cell, nullptr), *reference.DetectionImage(cell, nullptr)));

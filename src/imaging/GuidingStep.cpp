@@ -1,0 +1,114 @@
+// The guiding step of CGuiding after each picture, and the guide line along which a laser focus
+// moves: its drawn path or the straight line in its direction.
+
+#include "beam/BeamGuiding.h"
+#include "beam/BeamPath.h"
+#include "datapoint/DataPointDoc.h"
+#include "imaging/Guiding.h"
+#include "imaging/Image.h"
+#include "imaging/Numerics.h"
+
+#include <algorithm>
+#include <cmath>
+
+void CGuiding::InitGuide(const CDataPointDoc& dataPoint, const CBeamStop& focus, bool backOff)
+{
+    const CSize size = dataPoint.m_pCell ? CSize(LONG(dataPoint.m_pCell->Width()), LONG(dataPoint.m_pCell->Height()))
+                                         : dataPoint.GetImageSize();
+    m_PictureWidth = size.cx;
+    m_PictureHeight = size.cy;
+    if (focus.m_Points.size() > 1) {
+        focus.Sample(m_PathPoints);
+        double distance = focus.ParameterOnPath(m_PathPoints) * focus.PathLength(m_PathPoints, -1, true);
+        if (backOff) distance -= m_BeamAdvance;
+        m_Distance = dataPoint.NmToPixelLength(distance);
+        m_PathLength = focus.PathLength(m_PathPoints, -1, false);
+        m_FollowsPath = true;
+        return;
+    }
+    m_FollowsPath = false;
+    const double length = std::hypot(double(focus.m_Direction.x), double(focus.m_Direction.y));
+    // A focus without direction has a guide line of one point.
+    m_DirectionX = length > 0 ? focus.m_Direction.x / length : 0;
+    m_DirectionY = length > 0 ? focus.m_Direction.y / length : 0;
+    double x = focus.m_Position.x, y = focus.m_Position.y;
+    if (backOff) {
+        x -= m_BeamAdvance * m_DirectionX;
+        y -= m_BeamAdvance * m_DirectionY;
+    }
+    const CPoint start = dataPoint.NmToPixel(CPoint(TruncateToLong(x), TruncateToLong(y)));
+    m_StartX = start.x;
+    m_StartY = start.y;
+    m_Distance = 0;
+}
+
+bool CGuiding::PointOnGuide(const CBeamStop& focus, double distance, CPoint& point) const
+{
+    if (m_FollowsPath) {
+        if (distance < 0 || distance > m_PathLength) return false;
+        int index = 0;
+        point = focus.PointAtDistance(m_PathPoints, distance, index);
+        return true;
+    }
+    if (m_DirectionX == 0 && m_DirectionY == 0 && distance != 0) return false;
+    point = CPoint(TruncateToLong(m_StartX + distance * m_DirectionX), TruncateToLong(m_StartY + distance * m_DirectionY));
+    return true;
+}
+
+bool CGuiding::PositionAt(const CBeamStop& focus, double distance, CPoint& point) const
+{
+    return PointOnGuide(focus, distance, point) && point.x > 0 && point.x < m_PictureWidth && point.y > 0 &&
+           point.y < m_PictureHeight;
+}
+
+void CGuiding::MoveAtConstantVelocity(CDataPointDoc& dataPoint, CBeamStop& focus, LONG elapsed)
+{
+    InitGuide(dataPoint, focus, false);
+    // The speed is taken per 600 s, although the focus dialog calls it nm/hour.
+    const double distance = dataPoint.NmToPixelLength(dataPoint.PixelToNmLength(m_Distance) + elapsed / 600.0 * focus.m_Speed);
+    CPoint point;
+    if (!PositionAt(focus, distance, point)) return;
+    focus.m_Position = dataPoint.PixelToNm(point);
+    if (m_FollowsPath) {
+        // Re-anchored on the path, the direction follows the path there.
+        focus.SetPositionOnPath(m_PathPoints, focus.ParameterOnPath(m_PathPoints));
+        focus.m_Position = dataPoint.PixelToNm(point);
+    }
+}
+
+void CGuiding::GuidingStep(CDataPointDoc& dataPoint, CBeamGuiding* beamGuiding, LONG elapsed)
+{
+    const CTime now = CTime::GetCurrentTime();
+    const LONG sinceLastStep = static_cast<LONG>((now - m_LastStepTime).GetTotalSeconds());
+    m_LastStepTime = now;
+    if (!beamGuiding || !beamGuiding->GetBeamPath()) return;
+
+    CBeamPath path(*beamGuiding->GetBeamPath());
+    if (m_Method == kConstantVelocity) {
+        for (CBeamStop* focus : path.Stops()) MoveAtConstantVelocity(dataPoint, *focus, sinceLastStep);
+    } else if (m_Method == kFeedbackGuiding) {
+        const CRect& region = dataPoint.m_DetectionRegion;
+        if (region.IsRectEmpty()) CalcDetectionImage(dataPoint, beamGuiding);
+        else CalcDetectionImageInRect(dataPoint, region.left, region.top, region.right, region.bottom);
+        for (CBeamStop* focus : path.Stops()) FeedbackStep(dataPoint, *focus, elapsed);
+        if (dataPoint.m_pCone && dataPoint.m_pCone->StorageDepth() == 1) dataPoint.m_pCone->ConvertToBinary();
+    }
+    path.UpdateOutlines(*beamGuiding);
+
+    // Where the picture lies on the camera, and how big it is, for the voltages of the foci.
+    const CAcquisitionParams& params = dataPoint.m_Params;
+    const LONG binning = std::max<LONG>(params.m_CellBinning, 1);
+    const CSize size = dataPoint.GetImageSize();
+    const CPoint extent = dataPoint.PixelToNm(CPoint(size.cx, size.cy));
+    auto place = [&](CBeamPath& p) {
+        p.m_Origin = CPoint(TruncateToLong(double(params.m_XOrigin) * binning), TruncateToLong(double(params.m_YOrigin) * binning));
+        p.m_HalfSize = CPoint(extent.x / 2, extent.y / 2);
+        p.m_Scale = binning;
+    };
+    place(path);
+    if (m_Method == kConstantVelocity || m_Method == kFeedbackGuiding) beamGuiding->SetBeamPath(&path, false);
+    else place(*beamGuiding->GetBeamPath());
+
+    dataPoint.m_pLaserPath = std::make_unique<CBeamPath>(path);
+    dataPoint.m_pLaserPath->m_BeamOn = beamGuiding->IsBeamOn();
+}
