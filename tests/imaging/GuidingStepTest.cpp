@@ -1,0 +1,181 @@
+#include "beam/BeamGuiding.h"
+#include "beam/BeamPath.h"
+#include "framework/ScriptedHost.h"
+#include "imaging/Guiding.h"
+#include "platform/Clock.h"
+#include "platform/SimulatedBoard.h"
+
+#include "GuidingTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace guiding_test;
+
+namespace {
+
+class GuidingStepTest : public ::testing::Test {
+protected:
+    GuidingStepTest() { beam.InitialUpdate(false); }
+
+    // The beam guiding object plays a path of the given foci.
+    void Play(std::vector<std::unique_ptr<CBeamStop>> foci)
+    {
+        CBeamPath path;
+        for (auto& focus : foci) path.AddStop(focus.release());
+        beam.SetBeamPath(&path, false);
+    }
+    const CBeamStop& PlayedFocus(int index) const
+    {
+        auto it = beam.GetBeamPath()->Stops().begin();
+        for (int i = 0; i < index; ++i) ++it;
+        return **it;
+    }
+    // One guiding step, the given seconds after the previous one.
+    void StepAfter(int seconds, CDataPointDoc& dataPoint, LONG elapsed = 5)
+    {
+        clock.AdvanceSeconds(seconds);
+        guiding.GuidingStep(dataPoint, &beam, elapsed);
+    }
+
+    SimulatedBoard board;
+    ScopedBoard scopedBoard{board};
+    VirtualClock clock;
+    ScopedClock scopedClock{clock};
+    CScriptedHost host;
+    CBeamGuiding beam{nullptr};
+    CGuiding guiding;
+};
+
+TEST_F(GuidingStepTest, ConstantVelocityMovesAStraightLineFocusBySpeedOver600PerSecond)
+{
+    guiding.m_Method = CGuiding::kConstantVelocity;
+    CDataPointDoc dataPoint(Params(400, 200, 1));
+    std::vector<std::unique_ptr<CBeamStop>> foci;
+    foci.push_back(Focus({100, 50}, {100, 0}, 1));
+    foci.back()->m_Speed = 600;
+    Play(std::move(foci));
+    StepAfter(60, dataPoint, 5);  // the cycle's elapsed time does not count here
+    EXPECT_EQ(PlayedFocus(0).m_Position, CPoint(160, 50));
+    ASSERT_TRUE(dataPoint.m_pLaserPath);
+    EXPECT_EQ((*dataPoint.m_pLaserPath->Stops().begin())->m_Position, CPoint(160, 50));
+    EXPECT_EQ(guiding.GetLastStepTime(), CTime::GetCurrentTime());
+}
+
+TEST_F(GuidingStepTest, ConstantVelocityRefusesColumnZeroAndTheWidth)
+{
+    guiding.m_Method = CGuiding::kConstantVelocity;
+    CDataPointDoc dataPoint(Params(400, 200, 1));
+    std::vector<std::unique_ptr<CBeamStop>> foci;
+    foci.push_back(Focus({340, 50}, {100, 0}, 1));   // to x = 400, the width
+    foci.push_back(Focus({60, 70}, {-100, 0}, 1));   // to x = 0
+    foci.push_back(Focus({339, 90}, {100, 0}, 1));   // to x = 399, the last column
+    for (auto& focus : foci) focus->m_Speed = 600;
+    Play(std::move(foci));
+    StepAfter(60, dataPoint);
+    EXPECT_EQ(PlayedFocus(0).m_Position, CPoint(340, 50));
+    EXPECT_EQ(PlayedFocus(1).m_Position, CPoint(60, 70));
+    EXPECT_EQ(PlayedFocus(2).m_Position, CPoint(399, 90));
+}
+
+TEST_F(GuidingStepTest, ConstantVelocityAlongADrawnPathReanchorsTheFocusOnIt)
+{
+    guiding.m_Method = CGuiding::kConstantVelocity;
+    CDataPointDoc dataPoint(Params(400, 200, 1000));
+    std::vector<std::unique_ptr<CBeamStop>> foci;
+    foci.push_back(Focus({20000, 100000}, {0, 600}, 1000));
+    foci.back()->m_Points = {{20000, 100000}, {20000, 20000}};  // straight up
+    foci.back()->m_Speed = 36000;                              // 3600 nm, 3.6 pixels, per minute
+    Play(std::move(foci));
+    StepAfter(60, dataPoint);
+    const CBeamStop& focus = PlayedFocus(0);
+    EXPECT_EQ(focus.m_Position, CPoint(20000, 96000));  // 3.6 pixels up, truncated
+    // Re-anchored: the direction follows the path, keeping speed = 6 × |direction|.
+    EXPECT_EQ(focus.m_Direction, CPoint(0, -6000));
+}
+
+TEST_F(GuidingStepTest, TheMovedPathGoesToTheBeamAndACopyWithTheBeamStateToTheDataPoint)
+{
+    guiding.m_Method = CGuiding::kConstantVelocity;
+    CAcquisitionParams params = Params(400, 200, 250);
+    params.m_CellBinning = 2;
+    params.m_Width = 800;
+    params.m_Height = 400;
+    params.m_XOrigin = 10;
+    params.m_YOrigin = 20;
+    CDataPointDoc dataPoint(params);
+    std::vector<std::unique_ptr<CBeamStop>> foci;
+    foci.push_back(Focus({1000, 1000}, {0, 0}, 500));
+    Play(std::move(foci));
+    beam.SetBeamOn(true);
+    StepAfter(5, dataPoint);
+    const CBeamPath& played = *beam.GetBeamPath();
+    EXPECT_EQ(played.m_Scale, 2);
+    EXPECT_EQ(played.m_Origin, CPoint(20, 40));
+    // 400 × 200 pixels of 500 nm, halved.
+    EXPECT_EQ(played.m_HalfSize, CPoint(100000, 50000));
+    ASSERT_TRUE(dataPoint.m_pLaserPath);
+    EXPECT_TRUE(dataPoint.m_pLaserPath->m_BeamOn);
+    EXPECT_EQ(dataPoint.m_pLaserPath->m_HalfSize, CPoint(100000, 50000));
+    EXPECT_NE(dataPoint.m_pLaserPath.get(), beam.GetBeamPath());
+}
+
+TEST_F(GuidingStepTest, NoGuidingMovesNothingAndPlacesTheBeamsOwnPath)
+{
+    guiding.m_Method = CGuiding::kNoGuiding;
+    CDataPointDoc dataPoint(Params(400, 200, 1));
+    std::vector<std::unique_ptr<CBeamStop>> foci;
+    foci.push_back(Focus({100, 50}, {100, 0}, 1));
+    foci.back()->m_Speed = 600;
+    Play(std::move(foci));
+    const CBeamPath* held = beam.GetBeamPath();
+    StepAfter(60, dataPoint);
+    EXPECT_EQ(beam.GetBeamPath(), held);  // not replaced
+    EXPECT_EQ(PlayedFocus(0).m_Position, CPoint(100, 50));
+    EXPECT_EQ(held->m_HalfSize, CPoint(200, 100));
+    ASSERT_TRUE(dataPoint.m_pLaserPath);
+    EXPECT_FALSE(dataPoint.m_pLaserPath->m_BeamOn);
+}
+
+TEST_F(GuidingStepTest, FeedbackGuidingDetectsMovesEveryFocusAndStoresABinaryDetectionPicture)
+{
+    guiding.m_Method = CGuiding::kFeedbackGuiding;
+    guiding.m_StopAfterStep = 2;
+    guiding.m_MedianSize = 1;
+    guiding.m_MaxStepSize = 100000;
+    CDataPointDoc dataPoint(Params(200, 100, 1000));
+    // A bright disc: its rim is the only edge, 20 pixels right of the focus and 15 left of the other.
+    for (UINT y = 0; y < 100; ++y)
+        for (UINT x = 0; x < 200; ++x)
+            dataPoint.m_pCell->Set16(WORD(x), WORD(y), std::hypot(int(x) - 100, int(y) - 50) < 30 ? 30000 : 10000);
+    std::vector<std::unique_ptr<CBeamStop>> foci;
+    foci.push_back(Focus({50000, 50000}, {600, 0}, 1000));
+    foci.push_back(Focus({145000, 50000}, {-600, 0}, 1000));
+    Play(std::move(foci));
+    StepAfter(60, dataPoint, 60);
+    ASSERT_TRUE(dataPoint.m_pCone);
+    EXPECT_EQ(dataPoint.m_pCone->Depth(), 1);
+    // Each focus moved to the white rim in front of it.
+    const CBeamStop& first = PlayedFocus(0);
+    const CBeamStop& second = PlayedFocus(1);
+    EXPECT_GT(first.m_Position.x, 65000);
+    EXPECT_LT(first.m_Position.x, 71000);
+    EXPECT_LT(second.m_Position.x, 135000);
+    EXPECT_GT(second.m_Position.x, 129000);
+    EXPECT_EQ(first.m_Direction.y, 0);
+    EXPECT_EQ(first.m_Direction.x, 10);
+}
+
+TEST_F(GuidingStepTest, WithoutALaserPathOnlyTheTimeIsNoted)
+{
+    CDataPointDoc dataPoint(Params(200, 100, 1000));
+    StepAfter(30, dataPoint);
+    EXPECT_FALSE(dataPoint.m_pLaserPath);
+    EXPECT_FALSE(dataPoint.m_pCone);
+    EXPECT_EQ(guiding.GetLastStepTime(), CTime::GetCurrentTime());
+    guiding.GuidingStep(dataPoint, nullptr, 5);
+    EXPECT_FALSE(dataPoint.m_pLaserPath);
+}
+
+}  // namespace
