@@ -82,12 +82,14 @@ void CDataPointMap::SerializeDataPoints(CArchive& ar, WORD count)
     if (stored > count)
         throw CArchiveException(CArchiveException::badCount,
                                 Format("%u data points stored for a run of %u", stored, count));
+    // Data points read from a record hold no pictures: the cache limit is applied once at the end.
     for (int n = 1; n <= stored; ++n) {
         if (!ar.ReadYesNo()) continue;
         auto dp = std::make_unique<CDataPointDoc>();
         dp->Serialize(ar);
-        Insert(n, dp.release());
+        Store(n, dp.release());
     }
+    EnforceCacheLimit();
 }
 
 void CDataPointMap::Remove(const CDataPointDoc* dp)

@@ -63,6 +63,11 @@ void CRunDoc::SetPathName(const CString& path, bool addToMRU)
     UpdateTitle();
 }
 
+bool CRunDoc::SaveModified()
+{
+    return m_Active || CDocument::SaveModified();
+}
+
 void CRunDoc::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {

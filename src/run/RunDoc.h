@@ -33,6 +33,8 @@ public:
     bool OnNewDocument() override;
     // Keeps the run's own title.
     void SetPathName(const CString& path, bool addToMRU = true) override;
+    // The active run is not asked about: it saves itself into its directory when it closes.
+    bool SaveModified() override;
 
     bool IsActive() const { return m_Active; }
     void SetActive();

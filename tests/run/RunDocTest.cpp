@@ -272,6 +272,27 @@ TEST_F(RunDocTest, DestructionSavesTheActiveRunAndDestroysEveryDataPointOnce)
     EXPECT_TRUE(next->IsActive());
 }
 
+TEST_F(RunDocTest, ClosingTheActiveRunAsksNothingAndAnOpenedRunAsksAboutItsChanges)
+{
+    CRunDoc* run = ActiveRun();
+    run->AddDataPoint(NewDataPoint());
+    ASSERT_TRUE(run->IsModified());
+    EXPECT_TRUE(run->SaveModified());
+    EXPECT_TRUE(m_Host.Messages().empty());
+    ASSERT_TRUE(run->Save());
+
+    CRunDoc* opened = static_cast<CRunDoc*>(
+        m_App.GetRunFormTemplate()->OpenDocumentFile((run->GetRunDirectory(false) + "R1.run").c_str()));
+    ASSERT_NE(opened, nullptr);
+    m_Host.QueueMessageBoxAnswer(IDCANCEL);
+    m_Host.QueueDialog().Text(1000, "later note").Press(IDOK);
+    opened->m_DataPoints.Lookup(1)->EditComment();
+    EXPECT_TRUE(opened->IsModified());
+    EXPECT_FALSE(opened->SaveModified());
+    ASSERT_EQ(m_Host.Messages().size(), 1u);
+    EXPECT_EQ(m_Host.Messages()[0].text.rfind("Save changes to ", 0), 0u);
+}
+
 TEST_F(RunDocTest, CacheLimitReleasesTheLongestUnusedPicturesLowerNumbersFirstOnTies)
 {
     CRunDoc* run = ActiveRun();
