@@ -190,7 +190,7 @@ void CMorvaxApp::RegisterRunTemplates()
 
 void CMorvaxApp::RegisterDataPointTemplate()
 {
-    // The data point view comes with its own issue; a plain view until then.
+    // The data point view is not there yet; a plain view until then.
     m_pDataPointTemplate = new CMultiDocTemplate(IDR_DATAPOINTTYPE, RUNTIME_CLASS(CDataPointDoc),
                                                  RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CPlaceholderView));
     AddDocTemplate(m_pDataPointTemplate);
