@@ -1,9 +1,5 @@
-#include "app/Morvax.h"
+#include "QtProgram.h"
 #include "app/Resource.h"
-#include "qt/QtHost.h"
-#include "qt/QtWndPeer.h"
-#include "support/TempDir.h"
-#include "ui/MainFrm.h"
 
 #include <QAction>
 #include <QLabel>
@@ -17,32 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// The program as main() starts it, on the Qt host, in a directory of its own.
-struct QtProgram : ::testing::Test {
-    QtProgram()
-    {
-        app.SetArguments(static_cast<int>(std::size(arguments)), const_cast<char**>(arguments));
-    }
-
-    QMainWindow* Window() const { return dynamic_cast<QMainWindow*>(QtWndPeer::WindowOf(app.m_pMainWnd)); }
-    CMainFrame& Frame() const { return *static_cast<CMainFrame*>(app.m_pMainWnd); }
-
-    QAction* MenuAction(const QString& text) const
-    {
-        for (QAction* top : Window()->menuBar()->actions())
-            if (QMenu* menu = top->menu())
-                for (QAction* action : menu->actions())
-                    if (action->text() == text) return action;
-        return nullptr;
-    }
-
-    TempDir dir;
-    ScopedWorkingDirectory cwd{dir};
-    CQtHost host;
-    const char* arguments[2] = {"morvax", "--devices=none"};
-    CMorvaxApp app;
-};
 
 TEST_F(QtProgram, MainWindowShowsTheToolBarButtonsInOrderAndTheStatusPaneTexts)
 {
