@@ -19,6 +19,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 bool IsField(ControlKind kind)
@@ -121,7 +123,16 @@ QWidget* QtControlPanel::MakeWidget(const DialogControl& control, QWidget* paren
         break;
     }
     case ControlKind::GroupBox:
-        widget = new QGroupBox(text, parent);
+        if (m_bPlaced) {
+            widget = new QGroupBox(text, parent);
+        } else {
+            // In table order a group box has no extent: it heads what follows it.
+            auto* heading = new QLabel(text, parent);
+            QFont font = heading->font();
+            font.setBold(true);
+            heading->setFont(font);
+            widget = heading;
+        }
         break;
     case ControlKind::Slider: {
         const bool vertical = control.rect.Height() > control.rect.Width();
@@ -165,22 +176,22 @@ void QtControlPanel::PlaceByRectangles(const DialogTemplate& tmpl)
 
 void QtControlPanel::LayOutInOrder(const DialogTemplate& tmpl)
 {
-    auto* outer = new QVBoxLayout(this);
-    QWidget* container = this;
-    QBoxLayout* target = outer;
-    QGridLayout* grid = nullptr;
-    int row = 0;
+    // One row: a label, its field and the field's unit; or one widget across; or a row of buttons.
+    struct Row {
+        QWidget* label = nullptr;
+        QWidget* field = nullptr;
+        QWidget* unit = nullptr;
+        QWidget* across = nullptr;
+        std::vector<QWidget*> buttons;
+        bool startsSection = false;  // a heading or a check box: a column may begin here
+    };
+    std::vector<Row> rows;
+    std::vector<QWidget*> dialogButtons;
     const std::vector<DialogControl>& controls = tmpl.controls;
+    auto fieldAt = [&](size_t i) { return i < controls.size() && IsField(controls[i].kind); };
     for (size_t i = 0; i < controls.size(); ++i) {
         const DialogControl& control = controls[i];
-        if (control.kind == ControlKind::GroupBox) {
-            auto* box = static_cast<QGroupBox*>(MakeWidget(control, this));
-            outer->addWidget(box);
-            container = box;
-            target = new QVBoxLayout(box);
-            grid = nullptr;
-            continue;
-        }
+        Row row;
         if (IsButton(control.kind)) {
             size_t end = i;
             bool closes = false;
@@ -188,37 +199,93 @@ void QtControlPanel::LayOutInOrder(const DialogTemplate& tmpl)
                 closes = closes || controls[end].id == IDOK || controls[end].id == IDCANCEL;
                 ++end;
             }
-            // The dialog's own buttons end any group and sit at the right.
-            if (closes) {
-                container = this;
-                target = outer;
-            }
-            auto* buttons = new QHBoxLayout;
-            if (closes) buttons->addStretch(1);
-            for (size_t b = i; b < end; ++b) buttons->addWidget(MakeWidget(controls[b], container));
-            target->addLayout(buttons);
-            grid = nullptr;
+            for (size_t b = i; b < end; ++b) row.buttons.push_back(MakeWidget(controls[b], this));
+            // The dialog's own buttons go below everything, at the right.
+            if (closes) dialogButtons.insert(dialogButtons.end(), row.buttons.begin(), row.buttons.end());
+            else rows.push_back(row);
             i = end - 1;
             continue;
         }
-        if (!grid) {
+        QWidget* widget = MakeWidget(control, this);
+        if (IsField(control.kind)) {
+            row.field = widget;
+        } else if (control.kind != ControlKind::GroupBox && fieldAt(i + 1)) {
+            row.label = widget;
+            row.field = MakeWidget(controls[++i], this);
+        } else {
+            row.across = widget;
+            row.startsSection = control.kind == ControlKind::GroupBox || control.kind == ControlKind::CheckBox;
+        }
+        // A label right after a field, not itself labelling one, is the field's unit ("ms").
+        if (row.field && i + 1 < controls.size() && controls[i + 1].kind == ControlKind::Static && !fieldAt(i + 2))
+            row.unit = MakeWidget(controls[++i], this);
+        rows.push_back(row);
+    }
+    // Rows flow into as many columns as the template's height asks for, breaking at sections,
+    // each column as short as that many columns allow.
+    std::vector<int> sections;  // rows per section
+    for (const Row& row : rows) {
+        if (row.startsSection || sections.empty()) sections.push_back(0);
+        ++sections.back();
+    }
+    constexpr int kRowHeight = 30;
+    const int rowsThatFit = std::max(10, static_cast<int>(tmpl.size.cy) * 13 / 8 / kRowHeight);
+    const int columnCount = std::max<int>(1, (static_cast<int>(rows.size()) + rowsThatFit - 1) / rowsThatFit);
+    auto columnsNeeded = [&](int height) {
+        int count = 1, used = 0;
+        for (int size : sections) {
+            if (used > 0 && used + size > height) {
+                ++count;
+                used = 0;
+            }
+            used += size;
+        }
+        return count;
+    };
+    int height = sections.empty() ? 0 : *std::max_element(sections.begin(), sections.end());
+    while (columnsNeeded(height) > columnCount) ++height;
+
+    auto* outer = new QVBoxLayout(this);
+    auto* columns = new QHBoxLayout;  // its spacing is its grids' too: columns are set apart below
+    outer->addLayout(columns);
+    QGridLayout* grid = nullptr;
+    int used = 0;
+    size_t next = 0;
+    for (int size : sections) {
+        if (!grid || (used > 0 && used + size > height)) {
+            auto* column = new QVBoxLayout;
             grid = new QGridLayout;
             grid->setColumnStretch(1, 1);
-            target->addLayout(grid);
-            row = 0;
+            column->addLayout(grid);
+            column->addStretch(1);
+            if (columns->count() > 0) columns->addSpacing(18);
+            columns->addLayout(column, 1);
+            used = 0;
         }
-        QWidget* widget = MakeWidget(control, container);
-        const bool labels = control.kind == ControlKind::Static || control.kind == ControlKind::RadioButton;
-        if (labels && i + 1 < controls.size() && IsField(controls[i + 1].kind)) {
-            grid->addWidget(widget, row, 0);
-            grid->addWidget(MakeWidget(controls[++i], container), row, 1);
-        } else if (IsField(control.kind)) {
-            grid->addWidget(widget, row, 1);
-        } else {
-            grid->addWidget(widget, row, 0, 1, 2);
+        for (int r = 0; r < size; ++r) {
+            const Row& row = rows[next++];
+            const int at = grid->rowCount();
+            if (row.across) {
+                grid->addWidget(row.across, at, 0, 1, 3);
+            } else if (!row.buttons.empty()) {
+                auto* buttons = new QHBoxLayout;
+                for (QWidget* button : row.buttons) buttons->addWidget(button);
+                grid->addLayout(buttons, at, 0, 1, 3);
+            } else {
+                if (row.label) grid->addWidget(row.label, at, 0);
+                grid->addWidget(row.field, at, 1);
+                if (row.unit) grid->addWidget(row.unit, at, 2);
+            }
         }
-        ++row;
+        used += size;
     }
+    if (!dialogButtons.empty()) {
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        for (QWidget* button : dialogButtons) buttons->addWidget(button);
+        outer->addLayout(buttons);
+    }
+    setMinimumWidth(static_cast<int>(tmpl.size.cx) * 3 / 2);
 }
 
 QWidget* QtControlPanel::ControlWidget(int id) const

@@ -4,8 +4,10 @@
 // keeps both sides in step. The window's control values show in the widgets; what the user does
 // reaches the window as control edits and notifications (clicks, double clicks, slider release).
 // Templates with control rectangles are placed as drawn (dialog units); templates without are
-// laid out in table order: a label or radio button followed by a field makes one row, consecutive
-// buttons one row, a group box frames what follows it up to the next group box or button row.
+// laid out in table order: a label followed by a field makes one row (a label right after a field
+// is its unit), a check box or lone label takes a row, consecutive buttons one row (OK and Cancel
+// below everything), a group box heads what follows it; the rows flow into as many columns as the
+// template's height asks for, breaking before headings and check boxes.
 
 #include "framework/Wnd.h"
 

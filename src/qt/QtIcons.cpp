@@ -195,3 +195,17 @@ QIcon CommandIcon(UINT id)
     default: return DrawnIcon(id);
     }
 }
+
+QIcon ApplicationIcon()
+{
+    QPixmap pixmap(kSize, kSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Contour(painter, 0, 1, QColor(120, 170, 230));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(230, 0, 0));
+    painter.drawEllipse(QRectF(12.5, 2, 6, 6));
+    painter.end();
+    return QIcon(pixmap);
+}

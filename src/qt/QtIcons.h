@@ -8,3 +8,5 @@
 
 // The icon of a command; a null icon for commands that have none.
 QIcon CommandIcon(UINT id);
+// The program's window icon: a growth cone with the laser focus at its tip.
+QIcon ApplicationIcon();
