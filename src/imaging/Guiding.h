@@ -4,7 +4,6 @@
 
 #include "framework/Geometry.h"
 #include "framework/Object.h"
-#include "framework/String.h"
 #include "framework/Time.h"
 
 #include <memory>
@@ -13,6 +12,7 @@
 class CArchive;
 class CBeamGuiding;
 class CBeamStop;
+class CCmdUI;
 class CDataPointDoc;
 class CImage;
 class CRunDoc;
@@ -72,6 +72,10 @@ public:
     bool IsDetecting(const CRunDoc& run) const;
     // Works on the run being detected: one data point. True while more remain.
     bool OnIdle();
+    // The run document's handlers of that command, for the application's guiding object (checked
+    // while it works on the run).
+    static void OnCalcAllDetectionImages(CRunDoc& run);
+    static void OnUpdateCalcAllDetectionImages(const CRunDoc& run, CCmdUI* pCmdUI);
     // Every data point of the run at once (the headless tool); the number of detection pictures written.
     int DetectAllDataPoints(CRunDoc& run);
 
@@ -143,7 +147,6 @@ private:
     struct RunDetection {
         CRunDoc* run;
         CTime runStart;     // with the pointer: the same run, not a later one in its place
-        CString directory;
         int next;           // the data point to do next
         int total;
         int written;

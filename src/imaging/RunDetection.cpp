@@ -37,14 +37,16 @@ void CGuiding::DetectNextDataPoint(CRunDoc& run)
 {
     RunDetection& job = *m_pRunDetection;
     CDataPointDoc* dataPoint = nullptr;
-    const int n = job.next++;
-    if (!run.GetDataPoint(n, dataPoint) || !DetectDataPoint(*dataPoint)) return;
-    ++job.written;
-    run.SetModifiedFlag();
-    CHint hint(CHint::kPicturesChanged, 0, 0, 0, 0);
-    dataPoint->UpdateAllViews(nullptr, 0, &hint);
-    // Only the most recently used pictures stay in memory.
-    run.m_DataPoints.EnforceCacheLimit();
+    if (!run.GetDataPoint(job.next++, dataPoint)) return;
+    // Pictures read for the detection leave memory again; those held before stay.
+    const bool held = dataPoint->HasCellImage();
+    if (DetectDataPoint(*dataPoint)) {
+        ++job.written;
+        run.SetModifiedFlag();
+        CHint hint(CHint::kPicturesChanged, 0, 0, 0, 0);
+        dataPoint->UpdateAllViews(nullptr, 0, &hint);
+    }
+    if (!held && dataPoint->m_CellStored) dataPoint->ReleaseImages();
 }
 
 void CGuiding::CalcAllDetectionImages(CRunDoc& run)
@@ -54,21 +56,20 @@ void CGuiding::CalcAllDetectionImages(CRunDoc& run)
         m_pRunDetection.reset();
         return;
     }
-    m_pRunDetection.reset(new RunDetection{&run, run.m_RunStart, run.GetRunDirectory(false), 1,
-                                           run.GetDataPointCount(), 0});
+    m_pRunDetection.reset(new RunDetection{&run, run.m_RunStart, 1, run.GetDataPointCount(), 0});
     ShowStatus(Format("Detection images: 0 of %i", run.GetDataPointCount()));
 }
 
 bool CGuiding::IsDetecting(const CRunDoc& run) const
 {
-    return m_pRunDetection && m_pRunDetection->run == &run;
+    return m_pRunDetection && m_pRunDetection->run == &run && m_pRunDetection->runStart == run.m_RunStart;
 }
 
 bool CGuiding::OnIdle()
 {
     if (!m_pRunDetection) return false;
     RunDetection& job = *m_pRunDetection;
-    if (!IsOpenRun(job.run) || job.run->m_RunStart != job.runStart || job.run->GetRunDirectory(false) != job.directory) {
+    if (!IsOpenRun(job.run) || !IsDetecting(*job.run)) {
         m_pRunDetection.reset();
         return false;
     }
@@ -84,10 +85,21 @@ bool CGuiding::OnIdle()
 
 int CGuiding::DetectAllDataPoints(CRunDoc& run)
 {
-    m_pRunDetection.reset(new RunDetection{&run, run.m_RunStart, run.GetRunDirectory(false), 1,
-                                           run.GetDataPointCount(), 0});
+    m_pRunDetection.reset(new RunDetection{&run, run.m_RunStart, 1, run.GetDataPointCount(), 0});
     while (m_pRunDetection->next <= m_pRunDetection->total) DetectNextDataPoint(run);
     const int written = m_pRunDetection->written;
     m_pRunDetection.reset();
     return written;
+}
+
+void CGuiding::OnCalcAllDetectionImages(CRunDoc& run)
+{
+    if (CMorvaxApp* app = GetMorvaxApp()) app->GetGuiding()->CalcAllDetectionImages(run);
+}
+
+void CGuiding::OnUpdateCalcAllDetectionImages(const CRunDoc& run, CCmdUI* pCmdUI)
+{
+    const CMorvaxApp* app = GetMorvaxApp();
+    pCmdUI->Enable(app != nullptr);
+    pCmdUI->SetCheck(app && app->GetGuiding()->IsDetecting(run) ? 1 : 0);
 }

@@ -9,6 +9,7 @@
 #include "framework/Frame.h"
 #include "framework/Host.h"
 #include "framework/View.h"
+#include "imaging/Guiding.h"
 #include "platform/FileSystem.h"
 
 IMPLEMENT_SERIAL(CRunDoc, CDocument, 1)
@@ -28,6 +29,9 @@ CRunDoc::CRunDoc() : m_RunStart(CTime::GetCurrentTime()), m_DataPoints(this), m_
     MapCommand(ID_VIEW_LASER_PATH, &CRunDoc::OnViewLaserPath, &CRunDoc::OnUpdateAlwaysEnabled);
     MapCommand(ID_EXPORT_LASER_PATH, &CRunDoc::OnExportLaserPath);
     MapCommand(ID_EXPORT_COMMENT, &CRunDoc::OnExportComment);
+    // The application's guiding object computes the detection pictures of this run.
+    MapCommand(ID_CALC_ALL_DETECTION_IMAGES, [this] { CGuiding::OnCalcAllDetectionImages(*this); },
+               [this](CCmdUI* pCmdUI) { CGuiding::OnUpdateCalcAllDetectionImages(*this, pCmdUI); });
 }
 
 CRunDoc::~CRunDoc()

@@ -1,0 +1,121 @@
+// detect CELL.(tga|bmp) OUT.bmp [--params FILE]: the detection picture of one cell picture with the
+// guiding parameters of FILE (defaults without), as a one-bit BMP, or the 16-bit edge image as a TGA
+// when the parameters stop before the threshold step.
+// detect RUN.run [--params FILE]: the detection pictures of every data point of a run, written as its
+// cone pictures, as "Calc all detection images" does.
+
+#include "app/Morvax.h"
+#include "cli/CliCommand.h"
+#include "framework/ArchiveFile.h"
+#include "imaging/Guiding.h"
+#include "imaging/Image.h"
+#include "platform/FileSystem.h"
+#include "run/RunDoc.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+std::string LowerExtension(const std::string& path)
+{
+    const size_t dot = path.find_last_of("./");
+    if (dot == std::string::npos || path[dot] != '.') return "";
+    std::string extension = path.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+// A cell picture as the detection takes it: 16 bits per pixel.
+CImage ReadCellPicture(const std::string& path)
+{
+    CString why;
+    const std::string extension = LowerExtension(path);
+    CImage image;
+    if (extension == ".tga") {
+        if (image.ReadTGA(path, &why)) return image;
+    } else if (extension == ".bmp") {
+        UINT width = 0, height = 0;
+        WORD bits = 0;
+        if (CImage::ReadBMPHeader(path, width, height, bits, &why)) {
+            if (bits != 1 && bits != 8) {
+                why = Format("%u bits per pixel (1 or 8 can be read)", unsigned(bits));
+            } else {
+                image = CImage(0, 0, true, bits == 1 ? 1 : 8);
+                if (image.ReadBMP(path, 0, bits == 1, &why)) {
+                    image.ConvertTo16();
+                    return image;
+                }
+            }
+        }
+    } else {
+        why = "not a .tga or .bmp picture";
+    }
+    throw CliFailure("cannot read " + path + ": " + why);
+}
+
+int DetectPicture(CGuiding& guiding, const std::string& in, const std::string& out)
+{
+    if (LowerExtension(out) != ".bmp") throw CliUsageError("OUT must end in .bmp");
+    const CImage cell = ReadCellPicture(in);
+    const std::unique_ptr<CImage> detection = guiding.DetectionImage(cell, nullptr);
+    if (!detection)
+        throw CliFailure(Format("stop after step is %d: the parameters ask for no detection", int(guiding.m_StopAfterStep)));
+    std::string written = out;
+    bool ok = false;
+    if (detection->StorageDepth() == 1) {
+        detection->ConvertToBinary();
+        ok = detection->WriteBMP(out);
+    } else {
+        // The edge image keeps its 16 bits.
+        written = out.substr(0, out.size() - 4) + ".tga";
+        ok = detection->WriteTGA(written);
+    }
+    if (!ok) throw CliFailure("cannot write " + written);
+    std::printf("%s\n", written.c_str());
+    return 0;
+}
+
+int DetectRun(CGuiding& guiding, const std::string& path)
+{
+    if (!FileExists(path)) throw CliFailure("cannot read " + path + ": no such file");
+    CRunDoc run;
+    CString reason;
+    if (LoadRecordFile(path, [&run](CArchive& ar) { run.Serialize(ar); }, reason) != RecordFileStatus::Loaded)
+        throw CliFailure("cannot read " + path + ": " + reason);
+    const int written = guiding.DetectAllDataPoints(run);
+    // The run file keeps which data points now have a cone picture.
+    if (written > 0 && !StoreRecordFile("CRunDoc", "Save", path, [&run](CArchive& ar) { run.Serialize(ar); }))
+        throw CliFailure("cannot write " + path);
+    std::printf("%d of %d data points have a new detection picture in %s\n", written, int(run.GetDataPointCount()),
+                run.GetRunDirectory(false).c_str());
+    return 0;
+}
+
+int RunDetect(const CliArgs& arguments)
+{
+    CliArgs args = arguments;
+    std::string params;
+    const bool withParams = TakeOption(args, "--params", params);
+    if (args.empty() || args.size() > 2) throw CliUsageError("expected CELL OUT or RUN.run");
+    const bool isRun = LowerExtension(args[0]) == ".run";
+    if (isRun != (args.size() == 1)) throw CliUsageError(isRun ? "a run takes no OUT" : "expected CELL and OUT");
+
+    CMorvaxApp app;
+    if (withParams) {
+        if (!FileExists(params)) throw CliFailure("cannot read " + params + ": no such file");
+        if (!app.LoadParameters(params)) throw CliFailure("cannot read " + params + ": not a parameter file");
+    }
+    CGuiding& guiding = *app.GetGuiding();
+    return isRun ? DetectRun(guiding, args[0]) : DetectPicture(guiding, args[0], args[1]);
+}
+
+}  // namespace
+
+MORVAX_CLI_COMMAND(detect, "detect", "CELL.(tga|bmp) OUT.bmp [--params FILE] | RUN.run [--params FILE]",
+                   "the detection picture of a cell picture as a one-bit BMP (the 16-bit edge image as OUT.tga when "
+                   "stopping after step 1), or the cone pictures of every data point of a run",
+                   &RunDetect)
