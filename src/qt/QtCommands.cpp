@@ -97,6 +97,7 @@ void QtCommands::AddItems(QMenu* menu, const std::vector<MenuItem>& items)
             QAction* action = Action(item.id);
             action->setText(MenuText(item.text));
             menu->addAction(action);
+            if (item.id == ID_WINDOW_CASCADE || item.id == ID_WINDOW_TILE_HORZ) m_pWindowMenu = menu;
         }
     }
 }

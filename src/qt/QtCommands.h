@@ -25,6 +25,8 @@ public:
     QAction* Action(UINT id);
     // The menu bar from the menu resource; the recent file entry becomes the recent file list.
     void BuildMenuBar(QMenuBar* bar);
+    // The menu with the window arrangement commands (where the open windows are listed), if any.
+    QMenu* WindowMenu() const { return m_pWindowMenu; }
     // The one update function: every action's state from the command update handlers.
     void UpdateStates();
     // Runs a command if its update handler allows it, then refreshes the states.
@@ -46,6 +48,7 @@ private:
     UINT m_nResourceId;
     CFrameWnd* m_pFrame = nullptr;
     std::map<UINT, QAction*> m_Actions;
+    QMenu* m_pWindowMenu = nullptr;
     QMenu* m_pRecentMenu = nullptr;
     QAction* m_pRecentAnchor = nullptr;
     std::vector<QAction*> m_RecentActions;

@@ -5,6 +5,9 @@
 #include "qt/QtText.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -70,6 +73,9 @@ QtMainWindow::QtMainWindow(CFrameWnd& frame, bool mdi) : m_pFrame(&frame), m_Com
     setCentralWidget(m_pClient);
     m_Commands.SetFrame(&frame);
     m_Commands.BuildMenuBar(menuBar());
+    if (QMenu* windows = m_Commands.WindowMenu(); windows && m_pMdiArea)
+        connect(windows, &QMenu::aboutToShow, this, [this] { ListWindows(); });
+    setAcceptDrops(true);
     CRect rect;
     frame.GetWindowRect(&rect);
     if (!rect.IsRectEmpty()) resize(rect.Width(), rect.Height());
@@ -103,6 +109,51 @@ bool QtMainWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_pClient && event->type() == QEvent::Resize && m_pFrame)
         m_pFrame->PeerResized(m_pClient->width(), m_pClient->height());
     return QMainWindow::eventFilter(watched, event);
+}
+
+void QtMainWindow::ListWindows()
+{
+    QMenu* menu = m_Commands.WindowMenu();
+    for (QAction* action : m_WindowActions) {
+        menu->removeAction(action);
+        action->deleteLater();
+    }
+    m_WindowActions.clear();
+    const QList<QMdiSubWindow*> windows = m_pMdiArea->subWindowList();
+    if (windows.isEmpty()) return;
+    m_WindowActions.push_back(menu->addSeparator());
+    for (int i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* window = windows[i];
+        QAction* action = menu->addAction(QString("&%1 %2").arg(i + 1).arg(window->windowTitle()));
+        action->setCheckable(true);
+        action->setChecked(window == m_pMdiArea->activeSubWindow());
+        connect(action, &QAction::triggered, this, [this, window = QPointer<QMdiSubWindow>(window)] {
+            if (window && m_pMdiArea) m_pMdiArea->setActiveSubWindow(window);
+        });
+        m_WindowActions.push_back(action);
+    }
+}
+
+void QtMainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            return;
+        }
+}
+
+void QtMainWindow::dropEvent(QDropEvent* event)
+{
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    event->acceptProposedAction();
+    // Opened once the drop has finished: opening may ask the user something.
+    QTimer::singleShot(0, this, [paths] {
+        for (const QString& path : paths)
+            if (CWinApp* app = AfxGetApp()) app->OpenDocumentFile(PathFromQString(path).c_str());
+    });
 }
 
 void QtMainWindow::OnSubWindowActivated(QMdiSubWindow* window)

@@ -33,15 +33,21 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Files dropped on the window open as documents.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void OnSubWindowActivated(QMdiSubWindow* window);
+    // The open child windows at the end of the window menu, the active one checked.
+    void ListWindows();
 
     CFrameWnd* m_pFrame;
     QtCommands m_Commands;
     QMdiArea* m_pMdiArea = nullptr;
     QWidget* m_pClient = nullptr;
     bool m_bUpdatePending = false;
+    std::vector<QAction*> m_WindowActions;
 };
 
 class QtMainFramePeer : public QtWndPeer {

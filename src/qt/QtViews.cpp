@@ -242,6 +242,16 @@ void QtFormViewWidget::Detach()
     m_pPanel->Detach();
 }
 
+void QtFormViewWidget::FitScrollSizes()
+{
+    if (!m_pView || m_pPanel->IsPlaced() || m_bFitting) return;
+    const QSize size = m_pPanel->sizeHint().expandedTo(m_pPanel->minimumSizeHint());
+    if (m_pView->GetTotalSize() == CSize(size.width(), size.height())) return;
+    m_bFitting = true;
+    m_pView->SetScrollSizes(MM_TEXT, CSize(size.width(), size.height()), m_pView->GetPageSize(), m_pView->GetLineSize());
+    m_bFitting = false;
+}
+
 void QtFormViewWidget::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
@@ -329,6 +339,7 @@ void QtViewPeer::CursorChanged()
 void QtViewPeer::ScrollChanged()
 {
     if (m_pDrawn) m_pDrawn->SyncScrollBars();
+    if (m_pForm) m_pForm->FitScrollSizes();
 }
 
 void QtViewPeer::ControlChanged(int id)

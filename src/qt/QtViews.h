@@ -70,6 +70,9 @@ public:
 
     void Detach();
     QtControlPanel* Panel() const { return m_pPanel; }
+    // A form laid out in table order is as large as its layout: the view's scroll sizes say so,
+    // so that resizing the frame to fit shows the whole form.
+    void FitScrollSizes();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -77,6 +80,7 @@ protected:
 private:
     CFormView* m_pView;
     QtControlPanel* m_pPanel;
+    bool m_bFitting = false;
 };
 
 // The peer of every kind of view: what differs is the widget.

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
@@ -48,6 +49,18 @@ TEST_F(QtProgram, DocumentsOpenInChildWindowsTitledWithTheirNames)
     ASSERT_NE(textView, nullptr);
     textView->SetWindowText("Data point 1\r\nlaser on\r\n");
     EXPECT_EQ(edit->toPlainText(), "Data point 1\nlaser on\n");
+
+    // The window menu lists the open windows, the active one checked.
+    QMenu* windows = nullptr;
+    for (QAction* top : Window()->menuBar()->actions())
+        if (top->text() == "&Window") windows = top->menu();
+    ASSERT_NE(windows, nullptr);
+    emit windows->aboutToShow();
+    QStringList listed;
+    for (QAction* action : windows->actions())
+        if (action->isCheckable() && action->text().startsWith('&'))
+            listed << action->text() + (action->isChecked() ? " *" : "");
+    EXPECT_EQ(listed, (QStringList{"&1 " + title + ":1", "&2 " + title + ":2 *"}));
 
     // Closing the text window leaves the run window active.
     text->close();

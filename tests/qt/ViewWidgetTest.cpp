@@ -7,6 +7,8 @@
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -90,6 +92,62 @@ TEST_F(QtProgram, ViewWidgetsPassInputToTheirViewsAndFollowTheirScrollSizes)
     surface->repaint();
     EXPECT_GT(view->m_Paints, paints);
     EXPECT_EQ(surface->grab().toImage().pixel(50, 50), qRgb(0, 128, 0));
+
+    frame->DestroyWindow();
+}
+
+}  // namespace
+
+// A form in table order: a label with its field and a row of buttons.
+const DialogTemplate kFormTemplate{
+    103,
+    "",
+    {60, 20},
+    {
+        {ControlKind::Static, IDC_STATIC, "Nr"},
+        {ControlKind::Edit, 1000, ""},
+        {ControlKind::PushButton, 1038, "<"},
+        {ControlKind::PushButton, 1037, ">"},
+    }};
+
+class CProbeForm : public CFormView {
+    DECLARE_DYNCREATE(CProbeForm)
+public:
+    CProbeForm() : CFormView(kFormTemplate) { MapCommand(1037, &CProbeForm::OnNext); }
+    void OnInitialUpdate() override
+    {
+        CFormView::OnInitialUpdate();
+        ResizeParentToFit(false);
+    }
+    void OnNext() { SetDlgItemInt(1000, ++m_Number); }
+    int m_Number = 0;
+};
+IMPLEMENT_DYNCREATE(CProbeForm, CFormView)
+
+namespace {
+
+TEST_F(QtProgram, FormViewsShowTheirControlsAndTheFrameFitsTheForm)
+{
+    ASSERT_TRUE(app.InitInstance());
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CProbeForm);
+    auto* frame = new CMDIChildWnd;
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_CHILD | WS_OVERLAPPEDWINDOW, nullptr, &context));
+    frame->InitialUpdateFrame(nullptr, true);
+    auto* form = static_cast<CProbeForm*>(frame->GetActiveView());
+    QWidget* widget = QtWndPeer::Of(form)->Widget();
+    QCoreApplication::processEvents();
+
+    // The frame was resized to the form as laid out, so all of it shows.
+    auto* panel = widget->findChild<QWidget*>("control1037")->parentWidget();
+    CRect rect;
+    frame->GetWindowRect(&rect);
+    EXPECT_EQ(QSize(rect.Width(), rect.Height()), panel->sizeHint().expandedTo(panel->minimumSizeHint()));
+
+    // Buttons reach the form's handlers; what the form sets shows.
+    QTest::mouseClick(widget->findChild<QPushButton*>("control1037"), Qt::LeftButton);
+    QTest::mouseClick(widget->findChild<QPushButton*>("control1037"), Qt::LeftButton);
+    EXPECT_EQ(widget->findChild<QLineEdit*>("control1000")->text(), "2");
 
     frame->DestroyWindow();
 }
