@@ -41,6 +41,16 @@ int DisplayToTextOffset(const CString& text, int display)
     return offset;
 }
 
+int TextToDisplayOffset(const CString& text, int offset)
+{
+    int display = 0;
+    for (int i = 0; i < offset && i < static_cast<int>(text.size()); ++i)
+        if (!(text[static_cast<size_t>(i)] == '\r' && i + 1 < static_cast<int>(text.size()) &&
+              text[static_cast<size_t>(i) + 1] == '\n'))
+            ++display;
+    return display;
+}
+
 }  // namespace
 
 // ---- QtViewWidget ----
@@ -187,7 +197,17 @@ void QtEditViewWidget::SyncFromView()
     const CString text = m_pView->GetWindowText();
     m_bCrLf = QtControlPanel::UsesCrLf(text);
     const QString display = QtControlPanel::ToDisplayText(text);
-    if (toPlainText() != display) setPlainText(display);
+    if (toPlainText() != display) {
+        setPlainText(display);
+        // The caret goes where the view's selection is (after replaced text), and shows.
+        int start = 0, end = 0;
+        m_pView->GetSel(start, end);
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(TextToDisplayOffset(text, start));
+        cursor.setPosition(TextToDisplayOffset(text, end), QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+        ensureCursorVisible();
+    }
     m_bSyncing = false;
 }
 

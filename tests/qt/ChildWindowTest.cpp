@@ -45,10 +45,12 @@ TEST_F(QtProgram, DocumentsOpenInChildWindowsTitledWithTheirNames)
     auto* edit = text->findChild<QPlainTextEdit*>();
     ASSERT_NE(edit, nullptr);
     EXPECT_TRUE(edit->isReadOnly());
-    CView* textView = Frame().GetActiveFrame()->GetActiveView();
+    auto* textView = DynamicDowncast<CEditView>(Frame().GetActiveFrame()->GetActiveView());
     ASSERT_NE(textView, nullptr);
-    textView->SetWindowText("Data point 1\r\nlaser on\r\n");
+    textView->SetSel(0, -1);
+    textView->ReplaceSel("Data point 1\r\nlaser on\r\n");
     EXPECT_EQ(edit->toPlainText(), "Data point 1\nlaser on\n");
+    EXPECT_EQ(edit->textCursor().position(), 22);  // after the replaced text, as the view's caret
 
     // The window menu lists the open windows, the active one checked.
     QMenu* windows = nullptr;
