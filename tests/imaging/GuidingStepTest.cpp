@@ -167,6 +167,50 @@ TEST_F(GuidingStepTest, FeedbackGuidingDetectsMovesEveryFocusAndStoresABinaryDet
     EXPECT_EQ(first.m_Direction.x, 10);
 }
 
+TEST_F(GuidingStepTest, FeedbackGuidingWithASurroundingDetectsAroundTheFociOfTheBeam)
+{
+    // A negative threshold with box radius 0 whitens every processed pixel: the white squares show
+    // the regions, 10 pixels each way around each focus.
+    guiding.m_Method = CGuiding::kFeedbackGuiding;
+    guiding.m_StopAfterStep = 2;
+    guiding.m_MedianSize = 0;
+    guiding.m_MedianLevel = -100;
+    guiding.m_ExaminedSurrounding = 10;
+    CDataPointDoc dataPoint(Params(200, 100, 1000));
+    // Something for the mean in each region.
+    dataPoint.m_pCell->Set16(30, 30, 20000);
+    dataPoint.m_pCell->Set16(150, 90, 20000);
+    std::vector<std::unique_ptr<CBeamStop>> foci;
+    foci.push_back(Focus({30000, 30000}, {600, 0}, 1000));
+    foci.push_back(Focus({150000, 95000}, {600, 0}, 1000));
+    Play(std::move(foci));
+    StepAfter(60, dataPoint, 60);
+    const CImage& cone = *dataPoint.m_pCone;
+    auto white = [&](int x, int y) { return cone.GetBit(WORD(x), WORD(y)); };
+    EXPECT_TRUE(white(20, 20));
+    EXPECT_TRUE(white(39, 39));
+    EXPECT_FALSE(white(40, 30));
+    EXPECT_FALSE(white(19, 30));
+    EXPECT_TRUE(white(140, 85));
+    EXPECT_TRUE(white(159, 99));  // clipped at the bottom
+    EXPECT_FALSE(white(160, 90));
+    EXPECT_FALSE(white(100, 50));
+}
+
+TEST_F(GuidingStepTest, DetectionStoppingAfterStepZeroLeavesTheOldDetectionPicture)
+{
+    guiding.m_StopAfterStep = 0;
+    CDataPointDoc dataPoint(Params(200, 100, 1000));
+    dataPoint.m_pCone = std::make_unique<CImage>(200, 100, true, 8);
+    dataPoint.m_pCone->Set8(3, 4, 255);
+    const CImage* old = dataPoint.m_pCone.get();
+    guiding.CalcDetectionImage(dataPoint, nullptr);
+    guiding.CalcDetectionImageInRect(dataPoint, 10, 10, 50, 50);
+    ASSERT_EQ(dataPoint.m_pCone.get(), old);
+    EXPECT_EQ(old->Get8(3, 4), 255);
+    EXPECT_EQ(old->Get8(3, 5), 0);
+}
+
 TEST_F(GuidingStepTest, WithoutALaserPathOnlyTheTimeIsNoted)
 {
     CDataPointDoc dataPoint(Params(200, 100, 1000));
