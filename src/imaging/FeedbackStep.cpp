@@ -60,13 +60,15 @@ void CGuiding::FeedbackStep(CDataPointDoc& dataPoint, CBeamStop& focus, LONG ela
     bool haveBlack = s0 == 0;
     CPoint lastBlack = p0;
 
-    // The nearest place along the guide line, each way, where the picture differs from the start.
+    // The nearest place along the guide line, each way, where the picture differs from the start. No
+    // guide line is longer than its path and the picture together: a search ends there at the latest.
+    const double longest = (m_FollowsPath ? m_PathLength : 0) + m_PictureWidth + m_PictureHeight;
     auto search = [&](double step, double& d, CPoint& edge) {
         for (d = distance0 + step;; d += step) {
             CPoint p;
             WORD value = 0;
-            if (!PositionAt(focus, d, p) || p.x >= LONG(detection->Width()) || p.y >= LONG(detection->Height()) ||
-                !detection->GetPixel16(WORD(p.x), WORD(p.y), value))
+            if (!(std::fabs(d - distance0) <= longest) || !PositionAt(focus, d, p) || p.x >= LONG(detection->Width()) ||
+                p.y >= LONG(detection->Height()) || !detection->GetPixel16(WORD(p.x), WORD(p.y), value))
                 return false;
             if (value != s0) {
                 edge = p;

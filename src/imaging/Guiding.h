@@ -139,7 +139,7 @@ private:
     bool PointOnGuide(const CBeamStop& focus, double distance, CPoint& point) const;
     // Constant velocity: one focus along its guide line at its speed.
     void MoveAtConstantVelocity(CDataPointDoc& dataPoint, CBeamStop& focus, LONG elapsed);
-    // Data point n of the run being detected.
+    // The next data point of the run being detected.
     void DetectNextDataPoint(CRunDoc& run);
 
     // The run whose detection pictures are being computed, one data point per idle pass. It is found
