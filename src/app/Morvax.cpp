@@ -133,7 +133,7 @@ bool CMorvaxApp::InitInstance()
     }
     m_pMainWnd = mainFrame;
 
-    // 17. Dropped files and the shell's document types have no counterpart here.
+    // 17. The main window opens dropped files; the shell's document types have no counterpart here.
 
     // 18-20.
     CCommandLineInfo cmdInfo;

@@ -77,8 +77,8 @@ public:
 
     // Shows a modal message box; returns the button chosen (IDOK, IDYES, ...).
     virtual int MessageBox(const CString& text, const CString& caption, UINT type) = 0;
-    // Runs a dialog modally: initialises it (CDialog::InitModal), lets the user work until the
-    // dialog ends (CDialog::IsEnded) and returns its result.
+    // Runs a dialog that DoModal has initialised: lets the user work until the dialog ends
+    // (CDialog::IsEnded) and returns its result.
     virtual int RunModal(CDialog& dialog) = 0;
     // Diagnostic output that the user need not see (standard error).
     virtual void Diagnostic(const CString& text) = 0;
