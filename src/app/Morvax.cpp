@@ -55,6 +55,8 @@ CMorvaxApp::CMorvaxApp()
     MapCommand(ID_REFERENCE_IMAGE, &CMorvaxApp::OnReferenceImage);
     MapCommand(ID_BEAM_ON_OFF, &CMorvaxApp::OnBeamOnOff, &CMorvaxApp::OnUpdateBeamOnOff);
     MapCommand(ID_MICROSCOPE_LIGHT, &CMorvaxApp::OnMicroscopeLight, &CMorvaxApp::OnUpdateMicroscopeLight);
+    MapCommand(ID_GUIDING, &CMorvaxApp::OnGuiding);
+    MapCommand(ID_DATA_EXTRACTION, &CMorvaxApp::OnDataExtraction);
     MapCommand(ID_BEAM_GUIDING, &CMorvaxApp::OnBeamGuiding);
     MapCommand(ID_BEAMSTOP_TEMPLATE, &CMorvaxApp::OnBeamstopTemplate);
     MapCommand(ID_ZOOM_IN, &CMorvaxApp::OnZoomIn);
@@ -161,8 +163,10 @@ bool CMorvaxApp::OnIdle(LONG)
     if (m_pRunFormTemplate)
         for (CDocument* doc : m_pRunFormTemplate->GetDocuments())
             if (auto* run = DynamicDowncast<CRunDoc>(doc)) run->OnIdle();
-    // More idle time only while recording; otherwise the host calls again after a pause.
-    return m_pAcquisition && m_pAcquisition->IsPlaying();
+    // One data point of "Calc all detection images" per call.
+    const bool detecting = m_pGuiding->OnIdle();
+    // More idle time only while busy; otherwise the host calls again after a pause.
+    return detecting || (m_pAcquisition && m_pAcquisition->IsPlaying());
 }
 
 void CMorvaxApp::OnFileNew()
@@ -364,6 +368,16 @@ void CMorvaxApp::OnUpdateMicroscopeLight(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(m_pMicroscope != nullptr);
     pCmdUI->SetCheck(m_pMicroscope && m_pMicroscope->IsLightOn() ? 1 : 0);
+}
+
+void CMorvaxApp::OnGuiding()
+{
+    m_pGuiding->EditParameters();
+}
+
+void CMorvaxApp::OnDataExtraction()
+{
+    m_pGuiding->EditDataExtraction();
 }
 
 void CMorvaxApp::OnBeamGuiding()

@@ -100,6 +100,8 @@ private:
     void OnUpdateBeamOnOff(CCmdUI* pCmdUI);
     void OnMicroscopeLight();
     void OnUpdateMicroscopeLight(CCmdUI* pCmdUI);
+    void OnGuiding();
+    void OnDataExtraction();
     void OnBeamGuiding();
     void OnBeamstopTemplate();
     void OnZoomIn();

@@ -3,28 +3,17 @@
 // or the contrast stretch of a "Contrast" value N) or, for a one-bit picture, one-bit BMP.
 
 #include "cli/CliCommand.h"
+#include "cli/PictureFiles.h"
 
 #include "framework/String.h"
 #include "imaging/Image.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
-
-std::string LowerExtension(const std::string& path)
-{
-    const size_t dot = path.find_last_of("./");
-    if (dot == std::string::npos || path[dot] != '.') return "";
-    std::string extension = path.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
 
 LONG ContrastValue(const std::string& text)
 {
@@ -34,31 +23,6 @@ LONG ContrastValue(const std::string& text)
     if (text.empty() || *end != '\0' || errno == ERANGE || value < LONG_MIN || value > LONG_MAX)
         throw CliUsageError("--contrast needs a whole number, not \"" + text + "\"");
     return static_cast<LONG>(value);
-}
-
-// Reads a 16-bit TGA into a 16-bit picture or a 1- or 8-bit BMP into a picture of that depth.
-CImage ReadPicture(const std::string& path)
-{
-    CString why;
-    const std::string extension = LowerExtension(path);
-    if (extension == ".tga") {
-        CImage image;
-        if (image.ReadTGA(path, &why)) return image;
-    } else if (extension == ".bmp") {
-        UINT width = 0, height = 0;
-        WORD bits = 0;
-        if (CImage::ReadBMPHeader(path, width, height, bits, &why)) {
-            if (bits != 1 && bits != 8) {
-                why = Format("%u bits per pixel (1 or 8 can be read)", unsigned(bits));
-            } else {
-                CImage image(0, 0, true, bits == 1 ? 1 : 8);
-                if (image.ReadBMP(path, 0, bits == 1, &why)) return image;
-            }
-        }
-    } else {
-        why = "not a .tga or .bmp picture";
-    }
-    throw CliFailure("cannot read " + path + ": " + why);
 }
 
 int RunConvert(const CliArgs& arguments)

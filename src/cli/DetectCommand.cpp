@@ -6,55 +6,24 @@
 
 #include "app/Morvax.h"
 #include "cli/CliCommand.h"
+#include "cli/PictureFiles.h"
 #include "framework/ArchiveFile.h"
 #include "imaging/Guiding.h"
 #include "imaging/Image.h"
 #include "platform/FileSystem.h"
 #include "run/RunDoc.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <memory>
 
 namespace {
 
-std::string LowerExtension(const std::string& path)
-{
-    const size_t dot = path.find_last_of("./");
-    if (dot == std::string::npos || path[dot] != '.') return "";
-    std::string extension = path.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
-
 // A cell picture as the detection takes it: 16 bits per pixel.
 CImage ReadCellPicture(const std::string& path)
 {
-    CString why;
-    const std::string extension = LowerExtension(path);
-    CImage image;
-    if (extension == ".tga") {
-        if (image.ReadTGA(path, &why)) return image;
-    } else if (extension == ".bmp") {
-        UINT width = 0, height = 0;
-        WORD bits = 0;
-        if (CImage::ReadBMPHeader(path, width, height, bits, &why)) {
-            if (bits != 1 && bits != 8) {
-                why = Format("%u bits per pixel (1 or 8 can be read)", unsigned(bits));
-            } else {
-                image = CImage(0, 0, true, bits == 1 ? 1 : 8);
-                if (image.ReadBMP(path, 0, bits == 1, &why)) {
-                    image.ConvertTo16();
-                    return image;
-                }
-            }
-        }
-    } else {
-        why = "not a .tga or .bmp picture";
-    }
-    throw CliFailure("cannot read " + path + ": " + why);
+    CImage image = ReadPicture(path);
+    if (image.Depth() != 16) image.ConvertTo16();
+    return image;
 }
 
 int DetectPicture(CGuiding& guiding, const std::string& in, const std::string& out)

@@ -2,6 +2,7 @@
 #include "app/Morvax.h"
 #include "app/Resource.h"
 #include "beam/BeamGuiding.h"
+#include "imaging/Guiding.h"
 #include "framework/Dialog.h"
 #include "framework/ScriptedHost.h"
 #include "support/TempDir.h"
@@ -90,6 +91,17 @@ TEST_F(AppDialogsTest, BeamstopTemplateCommandEditsTheTemplateThatIsStored)
     m_App.OnCmdMsg(ID_BEAMSTOP_TEMPLATE);
     EXPECT_EQ(m_Host.MessageTexts(), std::vector<CString>{"Please enter an integer between 0 and 10000."});
     EXPECT_EQ(m_App.GetBeamStopTemplate().m_Dwell, 350);
+}
+
+TEST_F(AppDialogsTest, GuidingAndDataExtractionCommandsEditTheGuidingObject)
+{
+    m_Host.QueueDialog().Value(IDC_CONSTANT_VELOCITY, 1).Press(IDOK);
+    m_App.OnCmdMsg(ID_GUIDING);
+    m_Host.QueueDialog().Value(IDC_AXON_AREA, 0).Press(IDOK);
+    m_App.OnCmdMsg(ID_DATA_EXTRACTION);
+    EXPECT_EQ(m_App.GetGuiding()->m_Method, CGuiding::kConstantVelocity);
+    EXPECT_FALSE(m_App.GetGuiding()->m_AxonArea);
+    EXPECT_TRUE(m_App.GetGuiding()->m_CellArea);
 }
 
 TEST_F(AppDialogsTest, CommandsOfPartsNotBuiltAreDisabled)
