@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 #include "platform/InstanceLock.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct TempDir {
-    TempDir()
-        : path(std::filesystem::temp_directory_path() /
-               ("morvax-fs-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-    {
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-    std::filesystem::path path;
-};
 
 void Touch(const std::string& path, size_t size = 0)
 {
