@@ -37,7 +37,7 @@ double FitDistance(double dx, double dy)
 
 CSmoothCurve::CSmoothCurve(double tipX, double tipY, double end1X, double end1Y, double end2X, double end2Y,
                            const std::vector<CPoint>& points, int degree)
-    : m_Extent(0), m_Degree(static_cast<WORD>(degree == 0 ? 1 : degree))
+    : m_Extent(0), m_Degree(static_cast<WORD>(std::clamp(degree, 1, kMaxFitDegree)))
 {
     const int n = static_cast<int>(points.size());
     std::vector<double> parameters(n);

@@ -41,6 +41,10 @@ public:
 
     double m_Extent = 1.0;  // largest distance of a data point from the tip, pixels
     WORD m_Degree = 0;
+
+    // The highest degree a fit uses: the focus dialog's limit. A degree read from a damaged file
+    // would otherwise ask for a fit of up to 131072 parameters.
+    static constexpr int kMaxFitDegree = 100;
     // x polynomial c0..cN (highest power first), then y polynomial d0..dN: always 2N+2 values.
     std::vector<double> m_Coefficients;
 };

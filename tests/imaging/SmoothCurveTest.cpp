@@ -116,4 +116,16 @@ TEST(SmoothCurve, DegreeHundredFitStaysInsideItsStorage)
     EXPECT_NEAR(curve.Y(0), 50, 1);
 }
 
+// A focus degree from a damaged file (a WORD up to 65535) must not ask for a fit of 131072 parameters.
+TEST(SmoothCurve, DegreeBeyondTheDialogsLimitFitsAtTheLimit)
+{
+    const CPoint tip{50, 50};
+    const std::vector<CPoint> points = LineThroughTip(tip, {1, 0}, -12, 12);
+    for (int degree : {65535, -3}) {
+        CSmoothCurve curve(tip.x, tip.y, 38, 50, 62, 50, points, degree);
+        EXPECT_EQ(curve.m_Degree, degree > 0 ? CSmoothCurve::kMaxFitDegree : 1) << degree;
+        EXPECT_EQ(curve.m_Coefficients.size(), 2u * curve.m_Degree + 2) << degree;
+    }
+}
+
 }  // namespace
