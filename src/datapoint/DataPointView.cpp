@@ -404,7 +404,7 @@ bool CDataPointView::IsLastRecorded(bool tell)
 void CDataPointView::ArmTool(int tool)
 {
     m_Tool = tool;
-    if (tool == kNewFocusPosition) SetCursor(m_hToolCursor);
+    SetCursor(tool == kNewFocusPosition ? m_hToolCursor : IDC_ARROW);
 }
 
 void CDataPointView::OnLButtonDown(UINT nFlags, CPoint point)
