@@ -10,7 +10,9 @@
 #include "datapoint/DataPointView.h"
 #include "datapoint/PictureExport.h"
 #include "framework/Dialog.h"
+#include "datapoint/Hint.h"
 #include "framework/Frame.h"
+#include "framework/RecordingDC.h"
 #include "platform/FileSystem.h"
 #include "ui/MainFrm.h"
 
@@ -342,6 +344,84 @@ TEST_F(DataPointViewTest, MovedWindowsLeaveThePreviewBehind)
     CDataPointDoc* second = Record(0x4000);
     EXPECT_EQ(preview->GetDocument(), first);
     EXPECT_NE(ViewOf(second), nullptr);
+}
+
+TEST_F(DataPointViewTest, ComposedPictureIsKeptUntilThePicturesChangedHint)
+{
+    CDataPointDoc* dp = Record(0x8000);
+    CDataPointView* view = ViewOf(dp);
+    Size(view, 6, 4);
+    EXPECT_EQ(Render(view).GetPixel(2, 2), 0x7F7F7Fu);
+    dp->m_pCell->Set16(2, 2, 0x4000);
+    EXPECT_EQ(Render(view).GetPixel(2, 2), 0x7F7F7Fu);
+    CHint hint(CHint::kPicturesChanged, 0, 0, 0, 0);
+    dp->UpdateAllViews(nullptr, 0, &hint);
+    EXPECT_EQ(Render(view).GetPixel(2, 2), 0x3F3F3Fu);
+}
+
+TEST_F(DataPointViewTest, OtherViewsAreMarkedWhereTheyLook)
+{
+    CDataPointDoc* dp = Record(0x8000);
+    CDataPointView* view = ViewOf(dp);
+    Size(view, 8, 6);
+    CDataPointView* zoomed = CDataPointView::OpenWindow(dp, false);
+    ASSERT_NE(zoomed, nullptr);
+    Size(zoomed, 6, 4);
+    zoomed->OnCmdMsg(ID_ZOOM_IN);  // shows picture pixels (0, 0) to (3, 2)
+    const CBitmap picture = Render(view);
+    for (CPoint p : {CPoint(0, 0), CPoint(3, 0), CPoint(3, 2), CPoint(1, 2)})
+        EXPECT_EQ(picture.GetPixel(p.x, p.y), 0x00FF00u) << p.x << ", " << p.y;
+    EXPECT_EQ(picture.GetPixel(4, 1), 0x7F7F7Fu);
+    view->OnCmdMsg(ID_VIEWS_MARKED);
+    EXPECT_EQ(Render(view).GetPixel(3, 0), 0xFEFEFEu);
+}
+
+TEST_F(DataPointViewTest, RealizedPathsOfOtherDataPointsAreDrawnWhenAsked)
+{
+    CDataPointDoc* first = Record(0x8000);
+    FocusAtPixel(first, CPoint(2, 2), m_App.GetBeamStopTemplate());
+    first->m_pLaserPath->m_BeamOn = true;
+    CDataPointDoc* second = Record(0x8000);
+    CDataPointView* view = ViewOf(second);
+    Size(view, 6, 4);
+    auto spots = [&] {
+        CRecordingDC dc(CRect(0, 0, 6, 4));
+        view->Paint(dc);
+        return dc.CallsOf(DrawCall::Ellipse).size();
+    };
+    EXPECT_EQ(spots(), 0u);
+    view->OnCmdMsg(ID_REALIZED_LASER_PATH);
+    EXPECT_EQ(spots(), 1u);
+    first->m_pLaserPath->m_BeamOn = false;
+    EXPECT_EQ(spots(), 0u);
+}
+
+TEST_F(DataPointViewTest, ElementsDialogSetsLayersShiftAndStayOnTop)
+{
+    CDataPointDoc* dp = Record(0x8000);
+    CDataPointView* view = ViewOf(dp);
+    m_Host.QueueDialog()
+        .Value(IDC_SHOW_DETECTION_IMAGE, 0)
+        .Value(IDC_STAY_ON_TOP, 1)
+        .Text(IDC_BRIGHT_SHIFT, "3")
+        .Press(IDOK);
+    view->OnCmdMsg(ID_ELEMENTS_VISIBLE);
+    EXPECT_FALSE(view->m_ShowDetection);
+    EXPECT_TRUE(view->m_StayOnTop);
+    EXPECT_EQ(view->m_BrightShift, 3);
+    EXPECT_TRUE(view->GetParentFrame()->IsTopMost());
+
+    // A preview keeps showing the cell picture alone.
+    CDataPointView* preview = CDataPointView::OpenWindow(dp, true);
+    m_Host.QueueDialog().Value(IDC_SHOW_CELL_IMAGE, 0).Value(IDC_SHOW_COMPARE_IMAGE, 1).Text(IDC_BRIGHT_SHIFT, "1").Press(IDOK);
+    preview->OnCmdMsg(ID_ELEMENTS_VISIBLE);
+    EXPECT_TRUE(preview->m_ShowCell);
+    EXPECT_FALSE(preview->m_ShowCompare || preview->m_ShowLaser || preview->m_ShowDetection);
+    // The preview (every second pixel of every second row) in grey, shifted left by 1 within 8 bits.
+    Size(preview, 3, 2);
+    const CBitmap picture = Render(preview);
+    EXPECT_EQ(picture.GetPixel(0, 0), 0xFEFEFEu);  // 0xFF << 1
+    EXPECT_EQ(picture.GetPixel(0, 1), 0x000000u);  // 0x80 << 1
 }
 
 // ---- Picture export ----
