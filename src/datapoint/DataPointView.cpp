@@ -544,6 +544,8 @@ void CDataPointView::OnLButtonDblClk(UINT nFlags, CPoint point)
 
 void CDataPointView::OnContextMenu(CWnd*, CPoint point)
 {
+    // The menu's commands travel the main window's route: this view's window is the active one.
+    if (auto* frame = DynamicDowncast<CMDIChildWnd>(GetParentFrame())) frame->MDIActivate();
     TrackPopupMenu(IDR_DATAPOINT_CONTEXT, point);
 }
 

@@ -424,6 +424,29 @@ TEST_F(DataPointViewTest, ElementsDialogSetsLayersShiftAndStayOnTop)
     EXPECT_EQ(picture.GetPixel(0, 1), 0x000000u);  // 0x80 << 1
 }
 
+TEST_F(DataPointViewTest, ContextMenuCommandsReachTheViewAndItsDataPoint)
+{
+    CDataPointDoc* dp = Record(0x8000);
+    CDataPointView* view = ViewOf(dp);
+    m_Host.QueuePopupCommand(ID_ZOOM_IN);
+    view->OnContextMenu(view, CPoint(5, 5));
+    EXPECT_EQ(view->GetZoomLevel(), -1);
+
+    m_Host.QueuePopupCommand(ID_ADD_COMMENT);
+    m_Host.QueueDialog().Text(IDC_COMMENT_TEXT, "axon turns").Press(IDOK);
+    view->OnContextMenu(view, CPoint(5, 5));
+    EXPECT_EQ(dp->m_Comment, "axon turns");
+
+    m_Host.QueuePopupCommand(ID_NEW_WINDOW);
+    view->OnContextMenu(view, CPoint(5, 5));
+    EXPECT_EQ(dp->GetViewCount(), 2u);
+
+    const bool beamOn = m_App.GetBeamGuiding()->IsBeamOn();
+    view->OnCmdMsg(ID_LASER_ON);
+    EXPECT_NE(m_App.GetBeamGuiding()->IsBeamOn(), beamOn);
+    EXPECT_EQ(view->QueryCommand(ID_LASER_ON).m_nCheck, beamOn ? 0 : 1);
+}
+
 // ---- Picture export ----
 
 std::vector<BYTE> FileBytes(const std::string& path)
