@@ -108,6 +108,17 @@ CDataPointView* CDataPointView::OpenWindow(CDataPointDoc* doc, bool preview, CFr
     return view;
 }
 
+void CDataPointView::DiscardDisplay()
+{
+    m_pDisplay.reset();
+    if (m_DragKind == kDragHandle) {
+        if (GetCapture() == this) ReleaseCapture();
+        m_DragKind = kNoDrag;
+        m_pDragObject = nullptr;
+        m_DragHandle = -1;
+    }
+}
+
 // ---- Zoom and coordinates ----
 
 double CDataPointView::GetZoom() const

@@ -281,6 +281,22 @@ TEST_F(DataPointViewTest, NewFocusOnTheLastRecordedDataPointGoesToTheBeamControl
     EXPECT_TRUE(m_Host.MessageTexts().empty());
 }
 
+TEST_F(DataPointViewTest, HandleDragEndsWhenTheViewMovesToANewDataPoint)
+{
+    CDataPointDoc* first = Record(0x8000);
+    CBeamStop* focus = FocusAtPixel(first, CPoint(1, 1), m_App.GetBeamStopTemplate());
+    CDataPointView* view = ViewOf(first);
+    view->OnLButtonDown(MK_LBUTTON, CPoint(1, 1));
+    ASSERT_EQ(view->m_DragKind, CDataPointView::kDragHandle);
+    CDataPointDoc* second = Record(0x8000);
+    ASSERT_EQ(view->GetDocument(), second);
+    const CPoint before = focus->m_Position;
+    view->OnMouseMove(MK_LBUTTON, CPoint(3, 2));
+    view->OnLButtonUp(0, CPoint(3, 2));
+    EXPECT_EQ(focus->m_Position, before);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
 TEST_F(DataPointViewTest, HitRadiusEndsAtAHundredThousandSquarePixels)
 {
     CAcquisitionParams params;
