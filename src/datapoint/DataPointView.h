@@ -12,7 +12,11 @@
 // - Updates (CDocument::UpdateAllViews) understand the CHint codes of Hint.h: kVisibleAreaChanged
 //   (sent by a view that scrolled or zoomed) repaints only views with "Views marked",
 //   kNewPreview only preview views, kPicturesChanged rebuilds the composed picture.
-// - A preview view is made with SetPreview(true) before its initial update (OpenWindow).
+//   Every update of a data point view also asks its run to update the run's views (no hint).
+// - A preview view is made with SetPreview(true) before its initial update (OpenWindow); the
+//   run's MoveViews leaves preview views where they are.
+// - SaveAsBitmap and the headless tool paint the view into memory (PictureExport.h), so a snapshot
+//   never waits for the screen.
 
 #include "datapoint/DataPointObject.h"
 #include "datapoint/UnifiedBitmap.h"

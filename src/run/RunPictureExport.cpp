@@ -60,6 +60,7 @@ int CRunDoc::ExportPictureRange(int start, int stop, const std::function<void(in
 void CRunDoc::ExportPictures(int number)
 {
     const int count = GetDataPointCount();
+    if (count == 0) return;  // nothing to export
     CPictureExportDlg dlg(count, [this](int start, int stop, const std::function<void(int)>& progress) {
         ExportPictureRange(start, stop, progress);
     });
