@@ -77,6 +77,8 @@ public:
     // Logical (scrolled) coordinates <-> cell picture pixels.
     CPoint PictureToScreen(CPoint point) const;
     CPoint ScreenToPicture(CPoint point) const;
+    CRect PictureToScreen(const CRect& rect) const;
+    CRect ScreenToPicture(const CRect& rect) const;
     // Client coordinates to picture pixels.
     CPoint ClientToPicture(CPoint point) const { return ScreenToPicture(ClientToLogical(point)); }
     CPoint NmToView(CPoint nm) const override;

@@ -66,8 +66,9 @@ TEST_F(ExportPicturesCommandTest, WritesOneSnapshotPerDataPointShowingThatDataPo
         EXPECT_EQ(bytes[18], 6);   // width
         EXPECT_EQ(bytes[22], 4);   // height
         EXPECT_EQ(bytes[28], 32);  // bits per pixel
-        EXPECT_EQ(std::vector<BYTE>(bytes.begin() + 54, bytes.begin() + 58), (std::vector<BYTE>{c.level, c.level, c.level, 0}))
-            << c.file;
+        // The first pixel of the bottom row: blue, green, red, 0.
+        const std::vector<BYTE> pixel(bytes.begin() + 54, bytes.begin() + 58);
+        EXPECT_EQ(pixel, (std::vector<BYTE>{c.level, c.level, c.level, 0})) << c.file;
     }
 }
 

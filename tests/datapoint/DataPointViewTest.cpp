@@ -429,7 +429,11 @@ TEST_F(DataPointViewTest, ElementsDialogSetsLayersShiftAndStayOnTop)
 
     // A preview keeps showing the cell picture alone.
     CDataPointView* preview = CDataPointView::OpenWindow(dp, true);
-    m_Host.QueueDialog().Value(IDC_SHOW_CELL_IMAGE, 0).Value(IDC_SHOW_COMPARE_IMAGE, 1).Text(IDC_BRIGHT_SHIFT, "1").Press(IDOK);
+    m_Host.QueueDialog()
+        .Value(IDC_SHOW_CELL_IMAGE, 0)
+        .Value(IDC_SHOW_COMPARE_IMAGE, 1)
+        .Text(IDC_BRIGHT_SHIFT, "1")
+        .Press(IDOK);
     preview->OnCmdMsg(ID_ELEMENTS_VISIBLE);
     EXPECT_TRUE(preview->m_ShowCell);
     EXPECT_FALSE(preview->m_ShowCompare || preview->m_ShowLaser || preview->m_ShowDetection);
