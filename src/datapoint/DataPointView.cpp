@@ -33,6 +33,7 @@ constexpr COLORREF kNoLayerColor = 0xFFFFFF;
 constexpr COLORREF kOutsideColor = 0x000000;
 constexpr int kMeasuringLineWidth = 3;
 constexpr LONG kPreviewExtent = 100;
+constexpr UINT kEscapeKey = 0x1B;
 
 const char* const kNotLastRecorded = "Datapoint is no longer the last recorded";
 
@@ -572,6 +573,12 @@ void CDataPointView::OnContextMenu(CWnd*, CPoint point)
     // The menu's commands travel the main window's route: this view's window is the active one.
     if (auto* frame = DynamicDowncast<CMDIChildWnd>(GetParentFrame())) frame->MDIActivate();
     TrackPopupMenu(IDR_DATAPOINT_CONTEXT, point);
+}
+
+void CDataPointView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    if (nChar == kEscapeKey && m_Tool != kNoTool) ArmTool(kNoTool);
+    CScrollView::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
 void CDataPointView::EditLaserFocusAt(CPoint pixel)

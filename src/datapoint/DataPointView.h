@@ -93,6 +93,8 @@ public:
     void OnLButtonDblClk(UINT nFlags, CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnContextMenu(CWnd* pWnd, CPoint point) override;
+    // Escape disarms the armed tool.
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
 
     // The status texts of the position and of a region or distance (micrometres).
     static CString FormatPosition(double xUm, double yUm);

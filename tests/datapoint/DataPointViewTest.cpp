@@ -268,6 +268,10 @@ TEST_F(DataPointViewTest, NewFocusOnTheLastRecordedDataPointGoesToTheBeamControl
     CDataPointView* view = ViewOf(dp);
     view->OnCmdMsg(ID_NEW_LASER_FOCUS);
     EXPECT_EQ(view->GetCursor(), UINT(IDC_CURSOR_FOCUS_POSITION));
+    view->OnKeyDown(0x1B, 1, 0);  // Escape disarms
+    EXPECT_EQ(view->m_Tool, CDataPointView::kNoTool);
+    EXPECT_EQ(view->GetCursor(), UINT(IDC_ARROW));
+    view->OnCmdMsg(ID_NEW_LASER_FOCUS);
     view->OnLButtonDown(MK_LBUTTON, CPoint(1, 2));
     EXPECT_EQ(view->GetCursor(), UINT(IDC_CURSOR_FOCUS_DIRECTION));
     view->OnLButtonDown(MK_LBUTTON, CPoint(4, 2));
