@@ -346,6 +346,15 @@ TEST_F(DataPointViewTest, DetectionAndContrastTakeTheSelectionOrTheWholePicture)
     EXPECT_EQ(run->m_DetectionRegion, CRect(1, 1, 4, 3));
     EXPECT_TRUE(view->m_Selection.IsRectNull());
 
+    // The rubber band of command 32852 has no effect at release.
+    view->OnCmdMsg(ID_RUBBER_BAND);
+    view->OnLButtonDown(MK_LBUTTON, CPoint(0, 0));
+    view->OnMouseMove(MK_LBUTTON, CPoint(5, 3));
+    EXPECT_EQ(view->m_Selection, CRect(0, 0, 5, 3));
+    view->OnLButtonUp(0, CPoint(5, 3));
+    EXPECT_TRUE(view->m_Selection.IsRectNull());
+    EXPECT_EQ(run->m_ExportRegion, CRect(1, 1, 4, 3));
+
     view->m_Selection = CRect(0, 0, 2, 2);
     view->OnCmdMsg(ID_OPTIMIZE_CONTRAST);
     EXPECT_EQ(dp->m_ContrastRegion, CRect(0, 0, 2, 2));
