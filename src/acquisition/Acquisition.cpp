@@ -255,7 +255,8 @@ void CAcquisition::RunCycle(LONG elapsed)
 
     if (m_Params.m_LaserOff && beam) beam->SetBeamOn(m_BeamWasOn);
 
-    const bool laserObtained = m_pPending->m_pLaser && TakeLaserPicture(*m_pPending->m_pLaser, laserExposure, earlyLightOff);
+    CImage* laser = m_pPending->m_pLaser.get();
+    const bool laserObtained = laser && TakeLaserPicture(*laser, laserExposure, earlyLightOff);
 
     if (beam) beam->SetBeamIntense(true);
     if (m_pLight) m_pLight->SwitchLight(m_Params.m_LightOnByDefault);

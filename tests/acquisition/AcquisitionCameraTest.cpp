@@ -96,11 +96,11 @@ TEST(CameraDetection, LibraryCameraIsSetUpInOrderWithTheDeviceNameBeforeTheSemic
     CAcquisition acquisition(nullptr, nullptr);
     acquisition.Init(true);
     EXPECT_EQ(camera.OpenedName(), "sim0");
-    EXPECT_EQ(camera.Calls(), (std::vector<std::string>{
-                                  "ListDevices(258)", "Open(sim0, 258)", "GetVisibleArea(1)",
-                                  "SetImageArea(1, 0, 0, " + kColumns + ", " + kRows + ")", "SetFlushes(1, 10)", "SetTemperature(1, 15)",
-                                  "SetExposureTime(1, 50)", "SetFrameType(1, 0)", "SetBitDepth(1, 1)",
-                                  "SetHBin(1, 1)", "SetVBin(1, 1)", "FreeList()"}));
+    EXPECT_EQ(camera.Calls(),
+              (std::vector<std::string>{"ListDevices(258)", "Open(sim0, 258)", "GetVisibleArea(1)",
+                                        "SetImageArea(1, 0, 0, " + kColumns + ", " + kRows + ")", "SetFlushes(1, 10)",
+                                        "SetTemperature(1, 15)", "SetExposureTime(1, 50)", "SetFrameType(1, 0)",
+                                        "SetBitDepth(1, 1)", "SetHBin(1, 1)", "SetVBin(1, 1)", "FreeList()"}));
 }
 
 TEST(CameraDetection, ServerCameraIsSetUpInOrder)
@@ -165,7 +165,8 @@ TEST_P(WindowCompatibilityTest, Fit)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowCompatibilityTest,
-    ::testing::Values(Window{"DefaultUnchanged", 1000, 300, 1590, 1060, 1, 2, 2592, 1368, true, 1000, 300, 1590, 1060},
+    ::testing::Values(Window{"DefaultUnchanged", 1000, 300, 1590, 1060, 1, 2, 2592, 1368, true, 1000, 300, 1590,
+                             1060},
                       Window{"WidthLoweredBelowTheMultiple", 1000, 300, 1591, 1060, 1, 2, 2592, 1368, true, 1000, 300,
                              1588, 1060},
                       Window{"OriginRaised", 1001, 300, 1590, 1060, 1, 2, 2592, 1368, true, 1002, 300, 1590, 1060},
