@@ -232,10 +232,11 @@ void CAcquisition::RunCycle(LONG elapsed)
     m_BeamWasOn = beam && beam->IsBeamOn();
 
     if (m_CameraKind == kAutomationCamera) {
+        // A sensor size the camera did not deliver must not wipe out the window.
         int16_t columns = 0, rows = 0;
-        m_pCameraServer->RawGetColumns(columns);
-        m_pCameraServer->RawGetRows(rows);
-        if (!m_Params.FitWindowToSensor(columns, rows))
+        const bool known = m_pCameraServer->RawGetColumns(columns) == CameraServerStatus::kOk &&
+                           m_pCameraServer->RawGetRows(rows) == CameraServerStatus::kOk && columns > 0 && rows > 0;
+        if (known && !m_Params.FitWindowToSensor(columns, rows))
             AfxMessageBox("CAquisition: Image Origin, Size and Binning not compatible");
     }
 
