@@ -135,6 +135,8 @@ private:
     void OnUpdateAlwaysEnabled(CCmdUI* pCmdUI);
     void OnExportLaserPath() { ExportPath(); }
     void OnExportComment() { ExportComment(); }
+    void OnPreview();
+    void OnUpdatePreview(CCmdUI* pCmdUI);
 
     // Writes the snapshot of a data point window that now shows dp (export mode).
     void WriteSnapshot(CView* view, CDataPointDoc* dp);
