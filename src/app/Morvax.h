@@ -5,6 +5,7 @@
 // and routes the application-level commands.
 
 #include "app/DeviceSet.h"
+#include "app/ViewRoles.h"
 #include "beam/BeamStopDlg.h"
 #include "framework/Geometry.h"
 #include "framework/WinApp.h"
@@ -156,21 +157,6 @@ private:
 
 // The application object of the process (null when none or another kind exists).
 CMorvaxApp* GetMorvaxApp();
-
-// A view with work of its own in every idle call of the application (the run form's hold-to-repeat
-// stepping); the application calls it for every view of every run.
-class CIdleView {
-public:
-    virtual ~CIdleView() = default;
-    virtual void OnIdleUpdate() = 0;
-};
-
-// A view that can show a data point as its run's preview; ShowPreview moves those in preview mode.
-class CPreviewView {
-public:
-    virtual ~CPreviewView() = default;
-    virtual bool IsPreviewMode() const = 0;
-};
 
 // Progress and problems of the subsystems in the message pane of the main frame's status bar (and
 // the diagnostic output when there is no main frame).
