@@ -28,42 +28,44 @@ bool IsPacked12(uint32_t format)
     return format == GenicamPixelFormat::kMono12Packed || format == GenicamPixelFormat::kMono12p;
 }
 
-void ConvertMono8(const uint8_t* frame, uint16_t* out, size_t pixelCount)
+void ConvertMono8(const uint8_t* pixels, uint16_t* out, size_t pixelCount)
 {
     for (size_t i = 0; i < pixelCount; ++i)
-        out[i] = WidenTo16(frame[i], 8);
+        out[i] = WidenTo16(pixels[i], 8);
 }
 
-void ConvertMono16(const uint8_t* frame, uint16_t* out, size_t pixelCount)
+void ConvertMono16(const uint8_t* pixels, uint16_t* out, size_t pixelCount)
 {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    std::memcpy(out, frame, pixelCount * 2);
+    std::memcpy(out, pixels, pixelCount * 2);
 #else
     for (size_t i = 0; i < pixelCount; ++i)
-        out[i] = static_cast<uint16_t>(frame[2 * i] | frame[2 * i + 1] << 8);
+        out[i] = static_cast<uint16_t>(pixels[2 * i] | pixels[2 * i + 1] << 8);
 #endif
 }
 
-void ConvertUnpacked(const uint8_t* frame, int bits, uint16_t* out, size_t pixelCount)
+void ConvertUnpacked(const uint8_t* pixels, int bits, uint16_t* out, size_t pixelCount)
 {
     const uint32_t mask = (1u << bits) - 1;  // bits above the value are padding
     for (size_t i = 0; i < pixelCount; ++i)
-        out[i] = WidenTo16((frame[2 * i] | frame[2 * i + 1] << 8) & mask, bits);
+        out[i] = WidenTo16((pixels[2 * i] | pixels[2 * i + 1] << 8) & mask, bits);
 }
 
-// Two pixels in three bytes. GigE Vision: high bytes first and last, the low nibbles share the middle
-// byte (pixel 0 in its low half). Naming convention (Mono12p): a little-endian bit stream.
-void ConvertPacked12(uint32_t format, const uint8_t* frame, uint16_t* out, size_t pixelCount)
+// Two pixels in three bytes. GigE Vision: the high bytes first and last, the low nibbles share the
+// middle byte (pixel 0 in its low half). Naming convention (Mono12p): a little-endian bit stream.
+// A window may start on either pixel of a group.
+void ConvertPacked12(uint32_t format, const uint8_t* frame, size_t firstPixel, uint16_t* out, size_t pixelCount)
 {
     const bool gigE = format == GenicamPixelFormat::kMono12Packed;
-    for (size_t i = 0; i < pixelCount; i += 2) {
-        const uint8_t* b = frame + i / 2 * 3;
-        const uint32_t first = gigE ? (b[0] << 4 | (b[1] & 0x0F)) : (b[0] | (b[1] & 0x0F) << 8);
-        out[i] = WidenTo16(first, 12);
-        if (i + 1 == pixelCount)
-            break;  // an odd count ends in half a group
-        const uint32_t second = gigE ? (b[2] << 4 | b[1] >> 4) : (b[1] >> 4 | b[2] << 4);
-        out[i + 1] = WidenTo16(second, 12);
+    for (size_t i = 0; i < pixelCount; ++i) {
+        const size_t pixel = firstPixel + i;
+        const uint8_t* b = frame + pixel / 2 * 3;
+        uint32_t value;
+        if (pixel % 2 == 0)
+            value = gigE ? (b[0] << 4 | (b[1] & 0x0F)) : (b[0] | (b[1] & 0x0F) << 8);
+        else
+            value = gigE ? (b[2] << 4 | b[1] >> 4) : (b[1] >> 4 | b[2] << 4);
+        out[i] = WidenTo16(value, 12);
     }
 }
 
@@ -77,25 +79,29 @@ bool IsMonoFormat(uint32_t format)
 size_t MonoFrameBytes(uint32_t format, size_t pixelCount)
 {
     if (IsPacked12(format))
-        return pixelCount / 2 * 3 + (pixelCount % 2 ? 2 : 0);
+        return pixelCount / 2 * 3 + (pixelCount % 2 ? 2 : 0);  // an odd count ends in half a group
     const int bits = UnpackedBits(format);
     if (bits == 0)
         return 0;
     return bits == 8 ? pixelCount : 2 * pixelCount;
 }
 
-bool ConvertToMono16(uint32_t format, const uint8_t* frame, size_t frameBytes, uint16_t* out, size_t pixelCount)
+bool ConvertToMono16(uint32_t format, const uint8_t* frame, size_t frameBytes, size_t firstPixel, uint16_t* out,
+                     size_t pixelCount)
 {
-    if (!IsMonoFormat(format) || frameBytes < MonoFrameBytes(format, pixelCount))
+    if (!IsMonoFormat(format) || frameBytes < MonoFrameBytes(format, firstPixel + pixelCount))
         return false;
+    if (IsPacked12(format)) {
+        ConvertPacked12(format, frame, firstPixel, out, pixelCount);
+        return true;
+    }
     const int bits = UnpackedBits(format);
-    if (IsPacked12(format))
-        ConvertPacked12(format, frame, out, pixelCount);
-    else if (bits == 8)
-        ConvertMono8(frame, out, pixelCount);
+    const uint8_t* pixels = frame + MonoFrameBytes(format, firstPixel);
+    if (bits == 8)
+        ConvertMono8(pixels, out, pixelCount);
     else if (bits == 16)
-        ConvertMono16(frame, out, pixelCount);
+        ConvertMono16(pixels, out, pixelCount);
     else
-        ConvertUnpacked(frame, bits, out, pixelCount);
+        ConvertUnpacked(pixels, bits, out, pixelCount);
     return true;
 }

@@ -30,9 +30,10 @@ bool IsMonoFormat(uint32_t format);
 // Bytes that pixelCount pixels of format take in a frame (packed formats run on across rows);
 // 0 for an unknown format.
 size_t MonoFrameBytes(uint32_t format, size_t pixelCount);
-// Writes pixelCount 16-bit pixels from a frame of format into out. False, with out untouched,
-// when the format is unknown or the frame holds fewer than MonoFrameBytes bytes.
-bool ConvertToMono16(uint32_t format, const uint8_t* frame, size_t frameBytes, uint16_t* out,
+// Writes pixelCount 16-bit pixels from a frame of format into out, starting at the frame's pixel
+// firstPixel (pixels counted in rows from the top left). False, with out untouched, when the format is
+// unknown or the frame is too short for them.
+bool ConvertToMono16(uint32_t format, const uint8_t* frame, size_t frameBytes, size_t firstPixel, uint16_t* out,
                      size_t pixelCount);
 // One value of bits significant bits (8 to 16) widened to the 16-bit range.
 inline uint16_t WidenTo16(uint32_t value, int bits)
