@@ -81,6 +81,14 @@ std::string SpanText(const CameraSpan& x, const CameraSpan& y)
            std::to_string(y.start);
 }
 
+// A frame that arrived before this exposure was started: the late answer to an earlier one that
+// timed out. (A stream that keeps no arrival time cannot tell; its frames are taken.)
+bool IsStale(ArvBuffer* frame, guint64 startNs)
+{
+    const guint64 arrivedNs = arv_buffer_get_system_timestamp(frame);
+    return arrivedNs != 0 && arrivedNs < startNs;
+}
+
 std::string HexText(uint32_t value)
 {
     char text[11];
@@ -460,6 +468,7 @@ int32_t AravisCamera::GrabFrame(Handle handle, uint16_t* buffer, size_t pixelCou
     std::string failure;
     int32_t status = CameraStatus::kOk;
     for (int attempt = 0; attempt < kFrameAttempts; ++attempt) {
+        const guint64 startNs = static_cast<guint64>(g_get_real_time()) * 1000;
         arv_camera_start_acquisition(camera, error.Out());
         if (!error && open->softwareTrigger)
             arv_camera_software_trigger(camera, error.Out());
@@ -469,8 +478,13 @@ int32_t AravisCamera::GrabFrame(Handle handle, uint16_t* buffer, size_t pixelCou
         }
         ArvBuffer* frame = nullptr;
         const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!frame && !open->lost && std::chrono::steady_clock::now() < deadline)
+        while (!frame && !open->lost && std::chrono::steady_clock::now() < deadline) {
             frame = arv_stream_timeout_pop_buffer(stream, kLostCheckUs);
+            if (frame && IsStale(frame, startNs)) {
+                arv_stream_push_buffer(stream, frame);
+                frame = nullptr;
+            }
+        }
         arv_camera_stop_acquisition(camera, nullptr);
         if (!frame) {
             if (open->lost)
