@@ -1,6 +1,7 @@
 // The morvax program: the application object on the Qt host.
-//   morvax [--devices=sim|none] [FILE]
-// --devices=sim (the default) runs with the simulated board, cameras and light, --devices=none
+//   morvax [--devices=sim|sim-server|aravis|none] [--camera=ID] [FILE]
+// --devices=sim (the default) runs with the simulated board, cameras and light, --devices=aravis with
+// the real GenICam camera ID (default: the first found; builds with Aravis only), --devices=none
 // without any device library; FILE is a run or data point to open at start.
 
 #include "app/Morvax.h"
