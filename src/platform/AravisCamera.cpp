@@ -35,7 +35,7 @@ namespace {
 
 // Frames the stream holds: the one being read and one for a late frame of a timed-out exposure.
 constexpr int kStreamBuffers = 2;
-// An incomplete frame (lost packets) is exposed again once before the read fails.
+// Exposures for one picture when frames arrive incomplete (lost packets).
 constexpr int kFrameAttempts = 2;
 // How often a wait for a frame looks whether the camera was unplugged.
 constexpr guint64 kLostCheckUs = 50000;
@@ -89,6 +89,13 @@ bool IsStale(ArvBuffer* frame, guint64 startNs)
     return arrivedNs != 0 && arrivedNs < startNs;
 }
 
+// What a step of a frame read came to: a status and, on a failure, the library's words.
+struct Outcome {
+    int32_t status = CameraStatus::kOk;
+    std::string text;
+    bool Failed() const { return status != CameraStatus::kOk; }
+};
+
 std::string HexText(uint32_t value)
 {
     char text[11];
@@ -98,6 +105,7 @@ std::string HexText(uint32_t value)
 
 }  // namespace
 
+// One open camera: its features, the picture the calls asked for, and the stream that reads it.
 struct AravisCamera::OpenCamera {
     ArvCamera* camera = nullptr;
     gulong lostHandler = 0;
@@ -131,6 +139,159 @@ struct AravisCamera::OpenCamera {
             g_signal_handler_disconnect(arv_camera_get_device(camera), lostHandler);
         if (camera)
             g_object_unref(camera);
+    }
+
+    static Outcome Gone() { return {CameraStatus::kIoError, "the camera is gone (unplugged or not answering)"}; }
+
+    // Binning and region for the wanted picture, when they changed: the smallest region the camera
+    // accepts that holds the picture.
+    Outcome ApplyGeometry()
+    {
+        if (geometryApplied && applied == wanted)
+            return {};
+        geometryApplied = false;
+        ArvError error;
+        if (binning)
+            arv_camera_set_binning(camera, wanted.hbin, wanted.vbin, error.Out());
+        if (!error && regionOffset)
+            arv_camera_set_region(camera, 0, 0, -1, -1, error.Out());  // the full extent is open at offset 0
+        CameraAxisRule x, y;
+        if (!error)
+            arv_camera_get_width_bounds(camera, &x.sizeMin, &x.extent, error.Out());
+        if (!error)
+            arv_camera_get_height_bounds(camera, &y.sizeMin, &y.extent, error.Out());
+        if (error)
+            return {CameraStatus::kIoError, error.Text()};
+        x.sizeStep = arv_camera_get_width_increment(camera, nullptr);
+        y.sizeStep = arv_camera_get_height_increment(camera, nullptr);
+        x.offsetStep = regionOffset ? arv_camera_get_x_offset_increment(camera, nullptr) : INT_MAX;
+        y.offsetStep = regionOffset ? arv_camera_get_y_offset_increment(camera, nullptr) : INT_MAX;
+
+        const CameraSpan pictureX = wanted.PictureX(), pictureY = wanted.PictureY();
+        if (!CoverSpan(pictureX, x, regionX) || !CoverSpan(pictureY, y, regionY))
+            return {CameraStatus::kBadArgument, "no region of the camera (" + std::to_string(x.extent) + " x " +
+                                                    std::to_string(y.extent) + ") holds the picture " +
+                                                    SpanText(pictureX, pictureY)};
+        arv_camera_set_region(camera, regionOffset ? regionX.start : -1, regionOffset ? regionY.start : -1,
+                              regionX.size, regionY.size, error.Out());
+        CameraSpan takenX, takenY;
+        if (!error)
+            arv_camera_get_region(camera, &takenX.start, &takenY.start, &takenX.size, &takenY.size, error.Out());
+        if (error)
+            return {CameraStatus::kBadArgument, error.Text()};
+        if (!(takenX == regionX) || !(takenY == regionY))
+            return {CameraStatus::kBadArgument,
+                    "the camera took the region " + SpanText(takenX, takenY) + " for " + SpanText(regionX, regionY)};
+        applied = wanted;
+        geometryApplied = true;
+        return {};
+    }
+
+    // The stream, with buffers for the current frame size. They grow to the largest frame asked for,
+    // so alternating picture sizes (cell and laser) reuse them.
+    Outcome PrepareStream()
+    {
+        ArvError error;
+        const size_t payload = arv_camera_get_payload(camera, error.Out());
+        if (error)
+            return {CameraStatus::kIoError, error.Text()};
+        if (!stream || bufferSize < payload) {
+            if (stream)
+                g_object_unref(stream);
+            bufferSize = 0;
+            stream = arv_camera_create_stream(camera, nullptr, nullptr, error.Out());
+            if (!stream)
+                return {CameraStatus::kIoError, error.Text()};
+            for (int i = 0; i < kStreamBuffers; ++i)
+                arv_stream_push_buffer(stream, arv_buffer_new_allocate(payload));
+            bufferSize = payload;
+        }
+        // A frame of an earlier, timed-out exposure must not pass for this one.
+        for (int i = 0; i < kStreamBuffers; ++i) {
+            ArvBuffer* stale = arv_stream_try_pop_buffer(stream);
+            if (!stale)
+                break;
+            arv_stream_push_buffer(stream, stale);
+        }
+        return {};
+    }
+
+    // One exposure: acquisition started, triggered, the frame awaited until timeout, acquisition
+    // stopped. The frame goes back to the stream with ReturnFrame.
+    Outcome Expose(std::chrono::milliseconds timeout, ArvBuffer*& frame)
+    {
+        frame = nullptr;
+        ArvError error;
+        const guint64 startNs = static_cast<guint64>(g_get_real_time()) * 1000;
+        arv_camera_start_acquisition(camera, error.Out());
+        if (!error && softwareTrigger)
+            arv_camera_software_trigger(camera, error.Out());
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!error && !frame && !lost && std::chrono::steady_clock::now() < deadline) {
+            frame = arv_stream_timeout_pop_buffer(stream, kLostCheckUs);
+            if (frame && IsStale(frame, startNs)) {
+                ReturnFrame(frame);
+                frame = nullptr;
+            }
+        }
+        arv_camera_stop_acquisition(camera, nullptr);
+        if (error)
+            return {CameraStatus::kIoError, error.Text()};
+        if (lost)
+            return Gone();
+        if (!frame)
+            return {CameraStatus::kTimeout, "no frame within " + std::to_string(timeout.count()) + " ms"};
+        if (arv_buffer_get_status(frame) != ARV_BUFFER_STATUS_SUCCESS)
+            return {CameraStatus::kIoError,
+                    "incomplete frame (buffer status " + std::to_string(arv_buffer_get_status(frame)) + ")"};
+        return {};
+    }
+
+    void ReturnFrame(ArvBuffer* frame) { arv_stream_push_buffer(stream, frame); }
+
+    // One exposure into the picture; an incomplete frame (lost packets) is exposed once more.
+    Outcome ReadPicture(std::chrono::milliseconds timeout, uint16_t* picture)
+    {
+        Outcome outcome;
+        for (int attempt = 0; attempt < kFrameAttempts; ++attempt) {
+            ArvBuffer* frame = nullptr;
+            outcome = Expose(timeout, frame);
+            const bool incomplete = frame && arv_buffer_get_status(frame) != ARV_BUFFER_STATUS_SUCCESS;
+            if (!outcome.Failed())
+                outcome = CopyPicture(frame, picture);
+            if (frame)
+                ReturnFrame(frame);
+            if (!incomplete)
+                break;
+        }
+        return outcome;
+    }
+
+    // The wanted picture cut from the frame of the camera's region, as 16-bit pixels (the one copy).
+    Outcome CopyPicture(ArvBuffer* frame, uint16_t* picture)
+    {
+        const int32_t width = arv_buffer_get_image_width(frame);
+        const int32_t height = arv_buffer_get_image_height(frame);
+        const uint32_t format = arv_buffer_get_image_pixel_format(frame);
+        size_t frameBytes = 0;
+        const auto* data = static_cast<const uint8_t*>(arv_buffer_get_image_data(frame, &frameBytes));
+        const CameraSpan pictureX = wanted.PictureX(), pictureY = wanted.PictureY();
+        const size_t firstRow = static_cast<size_t>(pictureY.start - regionY.start);
+        bool copied = width == regionX.size && height == regionY.size && data;
+        if (copied && width == pictureX.size) {  // whole rows: one run
+            copied = ConvertToMono16(format, data, frameBytes, firstRow * width, picture,
+                                     static_cast<size_t>(pictureX.size) * pictureY.size);
+        } else {
+            const size_t firstColumn = static_cast<size_t>(pictureX.start - regionX.start);
+            for (int32_t row = 0; copied && row < pictureY.size; ++row)
+                copied = ConvertToMono16(format, data, frameBytes, (firstRow + row) * width + firstColumn,
+                                         picture + static_cast<size_t>(row) * pictureX.size, pictureX.size);
+        }
+        if (!copied)
+            return {CameraStatus::kIoError, "unexpected frame " + std::to_string(width) + " x " +
+                                                std::to_string(height) + ", format " + HexText(format) + ", " +
+                                                std::to_string(frameBytes) + " bytes"};
+        return {};
     }
 };
 
@@ -366,54 +527,6 @@ int32_t AravisCamera::SetBinning(const char* operation, Handle handle, int32_t f
     return Succeed();
 }
 
-namespace {
-
-// Sets binning and region for the wanted geometry: the smallest region the camera accepts that holds
-// the picture. Empty text on success.
-std::string ApplyGeometry(ArvCamera* camera, bool binning, bool regionOffset, const Geometry& wanted,
-                          CameraSpan& regionX, CameraSpan& regionY)
-{
-    ArvError error;
-    if (binning)
-        arv_camera_set_binning(camera, wanted.hbin, wanted.vbin, error.Out());
-    if (!error && regionOffset)
-        arv_camera_set_region(camera, 0, 0, -1, -1, error.Out());  // the full extent is open at offset 0
-    CameraAxisRule x, y;
-    gint min = 0, max = 0;
-    if (!error)
-        arv_camera_get_width_bounds(camera, &min, &max, error.Out());
-    x.sizeMin = min;
-    x.extent = max;
-    if (!error)
-        arv_camera_get_height_bounds(camera, &min, &max, error.Out());
-    y.sizeMin = min;
-    y.extent = max;
-    if (!error) {
-        x.sizeStep = arv_camera_get_width_increment(camera, nullptr);
-        y.sizeStep = arv_camera_get_height_increment(camera, nullptr);
-        x.offsetStep = regionOffset ? arv_camera_get_x_offset_increment(camera, nullptr) : INT_MAX;
-        y.offsetStep = regionOffset ? arv_camera_get_y_offset_increment(camera, nullptr) : INT_MAX;
-    }
-    if (error)
-        return error.Text();
-    const CameraSpan pictureX = wanted.PictureX(), pictureY = wanted.PictureY();
-    if (!CoverSpan(pictureX, x, regionX) || !CoverSpan(pictureY, y, regionY))
-        return "no region of the camera (" + std::to_string(x.extent) + " x " + std::to_string(y.extent) +
-               ") holds the picture " + SpanText(pictureX, pictureY);
-    arv_camera_set_region(camera, regionOffset ? regionX.start : -1, regionOffset ? regionY.start : -1,
-                          regionX.size, regionY.size, error.Out());
-    CameraSpan takenX, takenY;
-    if (!error)
-        arv_camera_get_region(camera, &takenX.start, &takenY.start, &takenX.size, &takenY.size, error.Out());
-    if (error)
-        return error.Text();
-    if (!(takenX == regionX) || !(takenY == regionY))
-        return "the camera took the region " + SpanText(takenX, takenY) + " for " + SpanText(regionX, regionY);
-    return "";
-}
-
-}  // namespace
-
 int32_t AravisCamera::GrabFrame(Handle handle, uint16_t* buffer, size_t pixelCount, size_t& bytesRead)
 {
     bytesRead = 0;
@@ -421,111 +534,23 @@ int32_t AravisCamera::GrabFrame(Handle handle, uint16_t* buffer, size_t pixelCou
     if (!open)
         return NoCamera("GrabFrame", handle);
     if (open->lost)
-        return Fail(CameraStatus::kIoError, "GrabFrame", "the camera is gone (unplugged or not answering)");
-    ArvCamera* camera = open->camera;
-
+        return Fail(OpenCamera::Gone().status, "GrabFrame", OpenCamera::Gone().text);
     const CameraSpan pictureX = open->wanted.PictureX(), pictureY = open->wanted.PictureY();
     const size_t picturePixels = static_cast<size_t>(pictureX.size) * static_cast<size_t>(pictureY.size);
     if (picturePixels == 0 || picturePixels > pixelCount || !buffer)
         return Fail(CameraStatus::kBadArgument, "GrabFrame",
                     "the frame " + SpanText(pictureX, pictureY) + " does not fit a buffer of " +
                         std::to_string(pixelCount) + " pixels");
-    if (!open->geometryApplied || !(open->applied == open->wanted)) {
-        open->geometryApplied = false;
-        const std::string failure =
-            ApplyGeometry(camera, open->binning, open->regionOffset, open->wanted, open->regionX, open->regionY);
-        if (!failure.empty())
-            return Fail(CameraStatus::kBadArgument, "GrabFrame", failure);
-        open->applied = open->wanted;
-        open->geometryApplied = true;
-    }
 
-    // The stream's buffers grow to the largest frame asked for, so alternating picture sizes reuse them.
-    ArvError error;
-    const size_t payload = arv_camera_get_payload(camera, error.Out());
-    if (error)
-        return Fail(CameraStatus::kIoError, "GrabFrame", error.Text());
-    if (!open->stream || open->bufferSize < payload) {
-        if (open->stream)
-            g_object_unref(open->stream);
-        open->stream = arv_camera_create_stream(camera, nullptr, nullptr, error.Out());
-        if (!open->stream)
-            return Fail(CameraStatus::kIoError, "GrabFrame", error.Text());
-        for (int i = 0; i < kStreamBuffers; ++i)
-            arv_stream_push_buffer(open->stream, arv_buffer_new_allocate(payload));
-        open->bufferSize = payload;
-    }
-    ArvStream* stream = open->stream;
-    // A frame of an earlier, timed-out exposure must not pass for this one.
-    for (int i = 0; i < kStreamBuffers; ++i) {
-        ArvBuffer* stale = arv_stream_try_pop_buffer(stream);
-        if (!stale)
-            break;
-        arv_stream_push_buffer(stream, stale);
-    }
-
-    const auto timeout = std::chrono::milliseconds(open->exposureMs + m_ReadOutAllowanceMs);
-    std::string failure;
-    int32_t status = CameraStatus::kOk;
-    for (int attempt = 0; attempt < kFrameAttempts; ++attempt) {
-        const guint64 startNs = static_cast<guint64>(g_get_real_time()) * 1000;
-        arv_camera_start_acquisition(camera, error.Out());
-        if (!error && open->softwareTrigger)
-            arv_camera_software_trigger(camera, error.Out());
-        if (error) {
-            arv_camera_stop_acquisition(camera, nullptr);
-            return Fail(CameraStatus::kIoError, "GrabFrame", error.Text());
-        }
-        ArvBuffer* frame = nullptr;
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!frame && !open->lost && std::chrono::steady_clock::now() < deadline) {
-            frame = arv_stream_timeout_pop_buffer(stream, kLostCheckUs);
-            if (frame && IsStale(frame, startNs)) {
-                arv_stream_push_buffer(stream, frame);
-                frame = nullptr;
-            }
-        }
-        arv_camera_stop_acquisition(camera, nullptr);
-        if (!frame) {
-            if (open->lost)
-                return Fail(CameraStatus::kIoError, "GrabFrame", "the camera is gone (unplugged or not answering)");
-            return Fail(CameraStatus::kTimeout, "GrabFrame",
-                        "no frame within " + std::to_string(timeout.count()) + " ms");
-        }
-
-        if (arv_buffer_get_status(frame) != ARV_BUFFER_STATUS_SUCCESS) {
-            failure = "incomplete frame (buffer status " + std::to_string(arv_buffer_get_status(frame)) + ")";
-            status = CameraStatus::kIoError;
-            arv_stream_push_buffer(stream, frame);
-            continue;
-        }
-        const int32_t width = arv_buffer_get_image_width(frame);
-        const int32_t height = arv_buffer_get_image_height(frame);
-        const uint32_t format = arv_buffer_get_image_pixel_format(frame);
-        size_t frameBytes = 0;
-        const auto* data = static_cast<const uint8_t*>(arv_buffer_get_image_data(frame, &frameBytes));
-        bool converted = width == open->regionX.size && height == open->regionY.size && data;
-        if (converted && width == pictureX.size) {  // the whole width: one run
-            converted = ConvertToMono16(format, data, frameBytes,
-                                        static_cast<size_t>(pictureY.start - open->regionY.start) * width, buffer,
-                                        picturePixels);
-        } else {
-            for (int32_t row = 0; converted && row < pictureY.size; ++row) {
-                const size_t first = static_cast<size_t>(pictureY.start - open->regionY.start + row) * width +
-                                     static_cast<size_t>(pictureX.start - open->regionX.start);
-                converted = ConvertToMono16(format, data, frameBytes, first,
-                                            buffer + static_cast<size_t>(row) * pictureX.size, pictureX.size);
-            }
-        }
-        arv_stream_push_buffer(stream, frame);
-        if (!converted)
-            return Fail(CameraStatus::kIoError, "GrabFrame",
-                        "unexpected frame " + std::to_string(width) + " x " + std::to_string(height) + ", format " +
-                            HexText(format) + ", " + std::to_string(frameBytes) + " bytes");
-        bytesRead = 2 * picturePixels;
-        return Succeed();
-    }
-    return Fail(status, "GrabFrame", failure);
+    Outcome outcome = open->ApplyGeometry();
+    if (!outcome.Failed())
+        outcome = open->PrepareStream();
+    if (!outcome.Failed())
+        outcome = open->ReadPicture(std::chrono::milliseconds(open->exposureMs + m_ReadOutAllowanceMs), buffer);
+    if (outcome.Failed())
+        return Fail(outcome.status, "GrabFrame", outcome.text);
+    bytesRead = 2 * picturePixels;
+    return Succeed();
 }
 
 int32_t AravisCamera::SetFlushes(Handle handle, int32_t)
