@@ -205,6 +205,17 @@ TEST_F(AcquisitionCycleTest, IncompatibleWindowIsReportedOncePerCycle)
     EXPECT_EQ(Acquisition().m_Params.m_XOrigin, 1008);  // the adjusted values are kept
 }
 
+TEST_F(AcquisitionCycleTest, UnreadableSensorSizeLeavesTheWindowAlone)
+{
+    m_Camera.SetAttached(false);
+    StartWithServer();
+    m_pServer->FailCallAt("GetColumns", 1);
+    m_pApp->TogglePlay();
+    RecordUntil(1);
+    EXPECT_EQ(Acquisition().m_Params.m_Width, 32);
+    EXPECT_EQ(Acquisition().m_Params.m_XOrigin, 16);
+}
+
 // ---- Device failures ----
 
 struct LibraryFailure {
