@@ -276,17 +276,10 @@ struct AravisCamera::OpenCamera {
         size_t frameBytes = 0;
         const auto* data = static_cast<const uint8_t*>(arv_buffer_get_image_data(frame, &frameBytes));
         const CameraSpan pictureX = wanted.PictureX(), pictureY = wanted.PictureY();
-        const size_t firstRow = static_cast<size_t>(pictureY.start - regionY.start);
-        bool copied = width == regionX.size && height == regionY.size && data;
-        if (copied && width == pictureX.size) {  // whole rows: one run
-            copied = ConvertToMono16(format, data, frameBytes, firstRow * width, picture,
-                                     static_cast<size_t>(pictureX.size) * pictureY.size);
-        } else {
-            const size_t firstColumn = static_cast<size_t>(pictureX.start - regionX.start);
-            for (int32_t row = 0; copied && row < pictureY.size; ++row)
-                copied = ConvertToMono16(format, data, frameBytes, (firstRow + row) * width + firstColumn,
-                                         picture + static_cast<size_t>(row) * pictureX.size, pictureX.size);
-        }
+        const PixelWindow window{pictureX.start - regionX.start, pictureY.start - regionY.start, pictureX.size,
+                                 pictureY.size};
+        const bool copied = width == regionX.size && height == regionY.size && data &&
+                            ConvertWindowToMono16(format, data, frameBytes, width, height, window, picture);
         if (!copied)
             return {CameraStatus::kIoError, "unexpected frame " + std::to_string(width) + " x " +
                                                 std::to_string(height) + ", format " + HexText(format) + ", " +

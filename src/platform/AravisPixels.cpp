@@ -105,3 +105,21 @@ bool ConvertToMono16(uint32_t format, const uint8_t* frame, size_t frameBytes, s
         ConvertUnpacked(pixels, bits, out, pixelCount);
     return true;
 }
+
+bool ConvertWindowToMono16(uint32_t format, const uint8_t* frame, size_t frameBytes, int32_t frameWidth,
+                           int32_t frameHeight, const PixelWindow& window, uint16_t* out)
+{
+    if (window.x < 0 || window.y < 0 || window.width < 1 || window.height < 1 ||
+        window.x + window.width > frameWidth || window.y + window.height > frameHeight ||
+        frameBytes < MonoFrameBytes(format, static_cast<size_t>(frameWidth) * static_cast<size_t>(frameHeight)))
+        return false;
+    const auto pixel = [frameWidth](int32_t x, int32_t y) { return static_cast<size_t>(y) * frameWidth + x; };
+    if (window.width == frameWidth)  // whole rows: one run
+        return ConvertToMono16(format, frame, frameBytes, pixel(0, window.y), out,
+                               static_cast<size_t>(window.width) * static_cast<size_t>(window.height));
+    for (int32_t row = 0; row < window.height; ++row)
+        if (!ConvertToMono16(format, frame, frameBytes, pixel(window.x, window.y + row),
+                             out + static_cast<size_t>(row) * window.width, window.width))
+            return false;
+    return true;
+}

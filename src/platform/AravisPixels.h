@@ -35,6 +35,17 @@ size_t MonoFrameBytes(uint32_t format, size_t pixelCount);
 // unknown or the frame is too short for them.
 bool ConvertToMono16(uint32_t format, const uint8_t* frame, size_t frameBytes, size_t firstPixel, uint16_t* out,
                      size_t pixelCount);
+// A part of a frame, in pixels of the frame.
+struct PixelWindow {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+// Writes the window of a frame frameWidth x frameHeight pixels into out, row by row (width x height
+// 16-bit pixels). False, with out untouched, when the window leaves the frame or the frame is too short.
+bool ConvertWindowToMono16(uint32_t format, const uint8_t* frame, size_t frameBytes, int32_t frameWidth,
+                           int32_t frameHeight, const PixelWindow& window, uint16_t* out);
 // One value of bits significant bits (8 to 16) widened to the 16-bit range.
 inline uint16_t WidenTo16(uint32_t value, int bits)
 {

@@ -61,6 +61,24 @@ TEST(AravisPixels, ShortFramesAndUnknownFormatsLeaveThePictureUntouched)
     EXPECT_FALSE(IsMonoFormat(0x02180014));
 }
 
+// A camera region larger than the picture: the picture is cut from it row by row. A 3 x 2 GigE
+// Mono12Packed frame of 0x123 0x456 0x789 / 0xABC 0xDEF 0x0F0, packed by hand.
+TEST(AravisPixels, WindowsAreCutFromPackedFramesAcrossGroupBoundaries)
+{
+    const std::vector<uint8_t> frame = {0x12, 0x63, 0x45, 0x78, 0xC9, 0xAB, 0xDE, 0x0F, 0x0F};
+    std::vector<uint16_t> out(4, 0x5555);
+    ASSERT_TRUE(ConvertWindowToMono16(Pf::kMono12Packed, frame.data(), frame.size(), 3, 2, {1, 0, 2, 2}, out.data()));
+    EXPECT_EQ(out, (std::vector<uint16_t>{0x4564, 0x7897, 0xDEFD, 0x0F00}));
+    out.assign(3, 0x5555);
+    ASSERT_TRUE(ConvertWindowToMono16(Pf::kMono12Packed, frame.data(), frame.size(), 3, 2, {0, 1, 3, 1}, out.data()));
+    EXPECT_EQ(out, (std::vector<uint16_t>{0xABCA, 0xDEFD, 0x0F00}));
+
+    out.assign(4, 0x5555);
+    EXPECT_FALSE(ConvertWindowToMono16(Pf::kMono12Packed, frame.data(), frame.size(), 3, 2, {2, 0, 2, 2}, out.data()));
+    EXPECT_FALSE(ConvertWindowToMono16(Pf::kMono12Packed, frame.data(), 8, 3, 2, {0, 0, 1, 1}, out.data()));
+    EXPECT_EQ(out, std::vector<uint16_t>(4, 0x5555));
+}
+
 // Widening keeps black black, makes full scale white and never reorders two values.
 TEST(AravisPixels, WideningSpansTheWhole16BitRangeInOrder)
 {
