@@ -7,9 +7,27 @@
 #include "platform/SimulatedCamera.h"
 #include "platform/SimulatedCameraServer.h"
 #include "platform/SimulatedScene.h"
+#if MORVAX_WITH_ARAVIS
+#include "platform/AravisCamera.h"
+#endif
 
-CDeviceSet::CDeviceSet(Kind kind)
+bool CDeviceSet::HasAravis()
 {
+#if MORVAX_WITH_ARAVIS
+    return true;
+#else
+    return false;
+#endif
+}
+
+CDeviceSet::CDeviceSet(Kind kind, [[maybe_unused]] const std::string& cameraId)
+{
+#if MORVAX_WITH_ARAVIS
+    if (kind == Kind::Aravis && !CurrentCameraLibrary()) {
+        m_pRealCameras = std::make_unique<AravisCamera>(cameraId);
+        m_pCameraInstalled = std::make_unique<ScopedCameraLibrary>(m_pRealCameras.get());
+    }
+#endif
     if (kind == Kind::Simulated && !CurrentCameraLibrary()) {
         m_pCamera = std::make_unique<SimulatedCamera>();
         m_pCameraInstalled = std::make_unique<ScopedCameraLibrary>(m_pCamera.get());

@@ -36,6 +36,7 @@ IMPLEMENT_DYNAMIC(CMorvaxApp, CWinApp)
 namespace {
 const char kParameterFileName[] = "Params.dat";
 const char kDevicesOption[] = "--devices=";
+const char kCameraOption[] = "--camera=";
 }
 
 CMorvaxApp* GetMorvaxApp()
@@ -113,6 +114,7 @@ bool CMorvaxApp::ParseDevices(const CString& text, Devices& devices)
 {
     if (text == "sim") devices = Devices::Simulated;
     else if (text == "sim-server") devices = Devices::SimulatedServer;
+    else if (text == "aravis" && CDeviceSet::HasAravis()) devices = Devices::Aravis;
     else if (text == "none") devices = Devices::None;
     else return false;
     return true;
@@ -121,10 +123,15 @@ bool CMorvaxApp::ParseDevices(const CString& text, Devices& devices)
 void CMorvaxApp::ParseDeviceOption()
 {
     for (const CString& arg : m_Arguments) {
+        if (arg.rfind(kCameraOption, 0) == 0) m_CameraId = arg.substr(std::strlen(kCameraOption));
         if (arg.rfind(kDevicesOption, 0) != 0) continue;
         const CString value = arg.substr(std::strlen(kDevicesOption));
         if (!ParseDevices(value, m_Devices)) {
-            TRACE("Unknown device option %s; simulated devices are used\n", value.c_str());
+            if (value == "aravis")
+                TRACE("This build has no real cameras (libaravis-dev was not installed when it was built); "
+                      "simulated devices are used\n");
+            else
+                TRACE("Unknown device option %s; simulated devices are used\n", value.c_str());
             m_Devices = Devices::Simulated;
         }
     }
@@ -180,7 +187,7 @@ bool CMorvaxApp::InitInstance()
     m_ParametersLoaded = true;
 
     // 23. The devices are wired here, then each owner opens its own.
-    m_pDeviceSet = std::make_unique<CDeviceSet>(m_Devices);
+    m_pDeviceSet = std::make_unique<CDeviceSet>(m_Devices, m_CameraId);
     m_HardwareUsed = m_HardwareAccess && m_InstanceLock.IsHeld() && m_Devices != Devices::None;
     m_pAcquisition->Init(m_HardwareUsed);
     m_pMicroscope->InitialUpdate(m_HardwareUsed);

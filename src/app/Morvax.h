@@ -25,9 +25,10 @@ class CMorvaxApp : public CWinApp {
     DECLARE_DYNAMIC(CMorvaxApp)
 public:
     // Which device libraries the process has: simulated devices (the camera library's camera, or
-    // the camera server's), or none at all.
+    // the camera server's), real GenICam cameras with the board and light simulated, or none at all.
     using Devices = CDeviceSet::Kind;
-    // The device option's values "sim", "sim-server", "none"; false for any other.
+    // The device option's values "sim", "sim-server", "aravis" (in builds with Aravis), "none";
+    // false for any other.
     static bool ParseDevices(const CString& text, Devices& devices);
 
     // All settings at their defaults; the parameter file path is fixed here, from the start directory.
@@ -67,6 +68,8 @@ public:
     Devices GetDevices() const { return m_Devices; }
     // Chooses the devices before start-up (a device option on the command line still wins).
     void SetDevices(Devices devices) { m_Devices = devices; }
+    // The real camera to use (the camera option, an Aravis device id); empty: the first one found.
+    void SetCameraId(const CString& id) { m_CameraId = id; }
 
     // Run control. The "&Play" action: starts or stops playing and tells the guiding object.
     void TogglePlay();
@@ -139,6 +142,7 @@ private:
     CString m_ParameterFilePath;
     InstanceLock m_InstanceLock;
     Devices m_Devices = Devices::Simulated;
+    CString m_CameraId;
     bool m_HardwareUsed = false;
     bool m_ParametersLoaded = false;    // start-up read (or tried to read) the parameter file
 

@@ -1,10 +1,11 @@
-// record --count N [--virtual-time] [--test-run DIR] [--devices sim|sim-server|none] [--params FILE]
-//        [--beam on|off]: starts the program without windows, presses Play and lets the idle loop
+// record --count N [--virtual-time] [--test-run DIR] [--devices sim|sim-server|aravis|none] [--camera ID]
+//        [--params FILE] [--beam on|off]: starts the program without windows, presses Play and lets the idle loop
 // record N data points into the active run under the root directory, exactly as the program does;
 // prints the run file. With --virtual-time the clock's waits pass at once, so a long recording
 // takes moments.
 
 #include "acquisition/Acquisition.h"
+#include "app/DeviceSet.h"
 #include "app/Morvax.h"
 #include "beam/BeamGuiding.h"
 #include "beam/BeamPath.h"
@@ -27,6 +28,7 @@ struct RecordOptions {
     bool virtualTime = false;
     std::string testRun;
     CMorvaxApp::Devices devices = CMorvaxApp::Devices::Simulated;
+    std::string cameraId;  // the real camera of --devices aravis; empty: the first one
     std::string params;
     bool beamOn = false;
 };
@@ -46,8 +48,14 @@ RecordOptions ParseOptions(const CliArgs& arguments)
     }
     options.virtualTime = TakeFlag(args, "--virtual-time");
     TakeOption(args, "--test-run", options.testRun);
-    if (TakeOption(args, "--devices", devices) && !CMorvaxApp::ParseDevices(devices, options.devices))
-        throw CliUsageError("--devices takes sim, sim-server or none, not " + devices);
+    if (TakeOption(args, "--devices", devices) && !CMorvaxApp::ParseDevices(devices, options.devices)) {
+        if (devices == "aravis")
+            throw CliUsageError("--devices aravis: this build has no real cameras (libaravis-dev was not "
+                                "installed when it was built)");
+        throw CliUsageError("--devices takes sim, sim-server" + std::string(CDeviceSet::HasAravis() ? ", aravis" : "") +
+                            " or none, not " + devices);
+    }
+    TakeOption(args, "--camera", options.cameraId);
     TakeOption(args, "--params", options.params);
     if (TakeOption(args, "--beam", beam)) {
         if (beam != "on" && beam != "off") throw CliUsageError("--beam takes on or off, not " + beam);
@@ -94,6 +102,7 @@ int Record(const RecordOptions& options)
 
     CMorvaxApp app;
     app.SetDevices(options.devices);
+    app.SetCameraId(options.cameraId);
     app.m_SaveParametersAtExit = false;
     if (!options.params.empty() && !FileExists(options.params))
         throw CliFailure("cannot read " + options.params + ": no such file");
@@ -141,14 +150,16 @@ std::string RecordDetails()
            "  (default $HOME/Morvax/), with the data points' pictures as the store cycle says.\n"
            "  --virtual-time   the clock's waits pass at once (100 cycles of 5 s in moments)\n"
            "  --test-run DIR   pictures from Cell%04i.TGA / Laser%04i.BMP in DIR instead of a camera\n"
-           "  --devices        sim (camera library, default), sim-server (camera server), none\n"
+           "  --devices        sim (camera library, default), sim-server (camera server), none,\n"
+           "                   aravis (real GenICam cameras, in builds with Aravis; board and light simulated)\n"
+           "  --camera ID      the real camera to use (default: the first found; Fake_1: Aravis's fake)\n"
            "  --params FILE    the parameter file to record with (default: Params.dat here)\n"
            "  --beam on        one laser focus in the middle of the picture, beam on\n";
 }
 
 }  // namespace
 
-MORVAX_CLI_COMMAND(record, "record", "--count N [--virtual-time] [--test-run DIR] [--devices sim|sim-server|none] "
-                                     "[--params FILE] [--beam on|off]",
+MORVAX_CLI_COMMAND(record, "record", "--count N [--virtual-time] [--test-run DIR] [--devices sim|sim-server|aravis|none] "
+                                     "[--camera ID] [--params FILE] [--beam on|off]",
                    "records N data points into the active run as Play does; prints the run file", RunRecord,
                    RecordDetails)

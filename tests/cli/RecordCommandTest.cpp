@@ -83,7 +83,7 @@ TEST_F(RecordCommandTest, ErrorsHaveTheirExitCodes)
     const Case cases[] = {
         {"record", 2, "--count N is required"},
         {"record --count 0", 2, "at least 1"},
-        {"record --count 2 --devices camera", 2, "sim, sim-server or none"},
+        {"record --count 2 --devices camera", 2, "--devices takes sim, sim-server"},  // then aravis in builds with it
         {"record --count 2 --beam maybe", 2, "on or off"},
         {"record --count 2 --virtual-time --params " + (m_Dir / "absent.dat"), 1, "cannot read"},
         {"record --count 2 --virtual-time --test-run " + (m_Dir / "absent"), 1, "no such directory"},
