@@ -114,12 +114,14 @@ std::string OmeXml(const Stack& stack, const CTime& runStart)
     return xml;
 }
 
-// A picture's rows as TIFF stores them: bit planes packed with the leftmost pixel in the high bit.
+// A picture's rows as TIFF stores them: bit planes packed with the leftmost pixel in the high bit,
+// the padding bits after the last pixel of a row cleared.
 const void* PageBytes(const CImage& image, const Stack& stack, std::vector<uint8_t>& packed)
 {
     if (image.Depth() == 16) return image.Buffer16();
     if (image.Depth() == 8) return image.Buffer8();
     const size_t rowBytes = stack.RowBytes();
+    const uint8_t lastByteMask = static_cast<uint8_t>(image.Width() % 8 ? 0xFF00u >> (image.Width() % 8) : 0xFFu);
     packed.assign(rowBytes * image.Height(), 0);
     for (UINT y = 0; y < image.Height(); ++y) {
         const DWORD* words = image.BitBuffer() + size_t(y) * image.WordsPerRow();
@@ -131,6 +133,7 @@ const void* PageBytes(const CImage& image, const Stack& stack, std::vector<uint8
                 if (lsbFirst & (1u << b)) msbFirst |= static_cast<uint8_t>(0x80u >> b);
             row[i] = msbFirst;
         }
+        if (rowBytes > 0) row[rowBytes - 1] &= lastByteMask;
     }
     return packed.data();
 }
