@@ -2,6 +2,7 @@
 // byte for byte, and the run window's commands with their prompts, progress and messages.
 
 #include "run/RunFixture.h"
+#include "support/PictureRun.h"
 
 #include "app/Resource.h"
 #include "beam/BeamStop.h"
@@ -80,49 +81,9 @@ protected:
         m_Run.m_RunStart = CTime(1700000000);
     }
 
-    // 6 × 4 cell pictures (binning 2 of 12 × 8 at 277 nm), 3 × 2 laser pictures (binning 4).
-    static CAcquisitionParams Params(LONG cellBinning = 2)
-    {
-        CAcquisitionParams p = SmallParams();
-        p.m_CellBinning = cellBinning;
-        p.m_SeparateLaserImage = 1;
-        p.m_LaserBinning = 4;
-        return p;
-    }
-
-    // Appends data point n, elapsed seconds after the run start; its pictures are written with
-    // the depths given (0: that picture is not stored).
     CDataPointDoc& Add(LONG elapsed, BYTE cellDepth, BYTE laserDepth, BYTE coneDepth, LONG cellBinning = 2)
     {
-        const int n = m_Run.m_DataPointCount + 1;
-        auto* dp = new CDataPointDoc(Params(cellBinning));
-        dp->m_Number = WORD(n);
-        dp->m_Time = m_Run.m_RunStart + CTimeSpan(elapsed);
-        dp->m_Elapsed = CTimeSpan(elapsed);
-        m_Run.m_DataPoints.Store(n, dp);
-        m_Run.m_DataPointCount = WORD(n);
-
-        CImage& cell = *dp->m_pCell;
-        const UINT width = cell.Width(), height = cell.Height();
-        for (UINT y = 0; y < height; ++y)
-            for (UINT x = 0; x < width; ++x) cell.Set16(WORD(x), WORD(y), WORD(n * 0x1000 + y * 0x100 + x));
-        cell.SetStorageDepth(cellDepth ? cellDepth : 16);
-        if (!cellDepth) dp->m_pCell.reset();
-        if (laserDepth) {
-            dp->m_pLaser->Set16(2, 1, 0xAB00);
-            dp->m_pLaser->SetStorageDepth(laserDepth);
-        } else {
-            dp->m_pLaser.reset();
-        }
-        if (coneDepth) {
-            dp->m_pCone = std::make_unique<CImage>(width, height, true, 16);
-            dp->m_pCone->Set16(0, 0, 65535);
-            dp->m_pCone->Set16(5, 1, 65535);
-            dp->m_pCone->SetStorageDepth(coneDepth);
-        }
-        if (cellDepth || laserDepth || coneDepth) dp->SaveImages(m_Dir.Directory());
-        dp->ReleaseImages();
-        return *dp;
+        return AddPictureDataPoint(m_Run, m_Dir.Directory(), elapsed, cellDepth, laserDepth, coneDepth, cellBinning);
     }
 
     TiffExportResult Export(const TiffExportRequest& request, const TiffExportProgress& progress = {})
