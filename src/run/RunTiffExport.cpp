@@ -209,8 +209,9 @@ StackOutcome WriteStack(const Stack& stack, const CTime& runStart, ReplacingFile
         TIFFSetField(t, TIFFTAG_PAGENUMBER, uint16_t(page), pages);
         TIFFSetField(t, TIFFTAG_SOFTWARE, "Morvax");
         if (page == 0) TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, xml.c_str());
+        // Uncompressed pixels in the machine's byte order (libtiff writes that order) go to disk as they are.
         const tmsize_t bytes = static_cast<tmsize_t>(stack.BytesPerPlane());
-        if (TIFFWriteEncodedStrip(t, 0, const_cast<void*>(PageBytes(*image, stack, packed)), bytes) != bytes ||
+        if (TIFFWriteRawStrip(t, 0, const_cast<void*>(PageBytes(*image, stack, packed)), bytes) != bytes ||
             !TIFFWriteDirectory(t))
             return failed("cannot be written");
         if (!step()) return StackOutcome::Cancelled;
