@@ -16,8 +16,7 @@ void ExportRunPicturesAsTiff(CRunDoc& run)
     request.directory = folder;
     TiffExportResult result;
     {
-        const CWaitCursor wait;
-        // The progress appears once the export knows how many planes it writes.
+        // The progress (with Cancel) appears once the export knows how many planes it writes.
         std::optional<CProgress> progress;
         result = ExportRunAsTiff(run, request, [&progress](int done, int total) {
             if (!progress) progress.emplace("Exporting pictures as TIFF", total);
