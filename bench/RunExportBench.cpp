@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -73,6 +74,10 @@ void ExportCellStack(benchmark::State& state)
         const TiffExportResult result = ExportRunAsTiff(r.run, request);
         if (!result.Succeeded()) state.SkipWithError(result.error.c_str());
         state.PauseTiming();
+        // TIFF version 43 in the header marks a BigTIFF.
+        char header[4] = {};
+        if (!result.files.empty()) std::ifstream(result.files.front(), std::ios::binary).read(header, sizeof header);
+        state.counters["bigtiff"] = header[2] == 43 ? 1 : 0;
         std::filesystem::remove_all(r.dir / "out");
         state.ResumeTiming();
     }
