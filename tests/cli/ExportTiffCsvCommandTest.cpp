@@ -26,13 +26,17 @@ std::string PythonWithTifffile()
 // Checks the analysts' readers make; prints "ok" when all hold.
 const char kReadBack[] = R"(import csv, sys, xml.etree.ElementTree as ET
 import tifffile
-stack, table = sys.argv[1], sys.argv[2]
+stack, table, detection = sys.argv[1], sys.argv[2], sys.argv[3]
 with tifffile.TiffFile(stack) as tif:
     assert tif.is_ome, 'not an OME-TIFF'
     pixels = tif.series[0].asarray()
     assert pixels.shape == (2, 4, 6), pixels.shape
     assert int(pixels[0, 3, 5]) == 0x1305 and int(pixels[1, 2, 4]) == 0x3204, pixels
     ome = ET.fromstring(tif.ome_metadata)
+with tifffile.TiffFile(detection) as tif:
+    bits = tif.series[0].asarray()
+    assert bits.shape == (2, 4, 6), bits.shape
+    assert [(int(y), int(x)) for _, y, x in zip(*bits.nonzero())] == [(0, 0), (1, 5)] * 2, bits
 ns = {'ome': 'http://www.openmicroscopy.org/Schemas/OME/2016-06'}
 image = ome.find('ome:Image/ome:Pixels', ns)
 assert float(image.get('PhysicalSizeX')) == 0.554 and float(image.get('PhysicalSizeY')) == 0.554, image.attrib
@@ -49,13 +53,13 @@ class ExportTiffCsvCommandTest : public ::testing::Test {
 protected:
     ExportTiffCsvCommandTest()
     {
-        // Data points 1 and 3 have cell and laser pictures; 2 has none.
+        // Data points 1 and 3 have cell, laser and detection pictures; 2 has none.
         CRunDoc run;
         run.m_RunStart = CTime(1700000000);
         run.m_RunDirectory = m_Dir.Directory();
-        AddPictureDataPoint(run, m_Dir.Directory(), 0, 16, 8, 0);
+        AddPictureDataPoint(run, m_Dir.Directory(), 0, 16, 8, 1);
         AddPictureDataPoint(run, m_Dir.Directory(), 5, 0, 0, 0);
-        AddPictureDataPoint(run, m_Dir.Directory(), 10, 16, 8, 0).m_Comment = "said \"grow\", then\r\nstopped";
+        AddPictureDataPoint(run, m_Dir.Directory(), 10, 16, 8, 1).m_Comment = "said \"grow\", then\r\nstopped";
         StoreRecordFile("CRunDoc", "Save", m_Dir / "R1.run", [&run](CArchive& ar) { run.Serialize(ar); });
     }
 
@@ -66,11 +70,11 @@ TEST_F(ExportTiffCsvCommandTest, ExportTiffWritesOneStackPerKindAndPrintsThePath
 {
     const CliResult r = RunCli("export-tiff " + m_Dir / "R1.run " + m_Dir / "out");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out, m_Dir / "out/Cell.ome.tif\n" + m_Dir / "out/Laser.ome.tif\n");
+    EXPECT_EQ(r.out, m_Dir / "out/Cell.ome.tif\n" + m_Dir / "out/Laser.ome.tif\n" + m_Dir / "out/Detection.ome.tif\n");
 
     const CliResult some = RunCli("export-tiff " + m_Dir / "R1.run " + m_Dir / "some --layers laser,cone --from 2 --to 3");
     ASSERT_EQ(some.status, 0) << some.out;
-    EXPECT_EQ(some.out, m_Dir / "some/Laser.ome.tif\n");
+    EXPECT_EQ(some.out, m_Dir / "some/Laser.ome.tif\n" + m_Dir / "some/Detection.ome.tif\n");
 }
 
 TEST_F(ExportTiffCsvCommandTest, BadArgumentsAreUsageErrorsAndMissingFilesFailures)
@@ -107,9 +111,9 @@ TEST_F(ExportTiffCsvCommandTest, ExportCsvWritesTheTable)
     ASSERT_TRUE(ReadWholeFile(m_Dir / "m.csv", bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
               "number,elapsed_s,time,beam_on,foci,cell_picture,laser_picture,detection_picture,comment\r\n"
-              "1,0,2023-11-14T22:13:20Z,0,0,1,1,0,\r\n"
+              "1,0,2023-11-14T22:13:20Z,0,0,1,1,1,\r\n"
               "2,5,2023-11-14T22:13:25Z,0,0,0,0,0,\r\n"
-              "3,10,2023-11-14T22:13:30Z,0,0,1,1,0,\"said \"\"grow\"\", then\r\nstopped\"\r\n");
+              "3,10,2023-11-14T22:13:30Z,0,0,1,1,1,\"said \"\"grow\"\", then\r\nstopped\"\r\n");
 }
 
 TEST_F(ExportTiffCsvCommandTest, AnalystsReadersOpenTheStackAndTheTable)
@@ -121,7 +125,7 @@ TEST_F(ExportTiffCsvCommandTest, AnalystsReadersOpenTheStackAndTheTable)
     std::ofstream(m_Dir / "read_back.py") << kReadBack;
 
     const std::string command =
-        python + " " + m_Dir / "read_back.py " + m_Dir / "out/Cell.ome.tif " + m_Dir / "m.csv" + " 2>&1";
+        python + " " + m_Dir / "read_back.py " + m_Dir / "out/Cell.ome.tif " + m_Dir / "m.csv " + m_Dir / "out/Detection.ome.tif" + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string out;
