@@ -312,7 +312,8 @@ std::unique_ptr<CImage> CDataPointDoc::ReadStoredPicture(PictureKind kind, CStri
 CSize CDataPointDoc::GetPixelScaleNm(PictureKind kind) const
 {
     const int64_t binning = Binning(kind == PictureKind::Laser ? m_Params.m_LaserBinning : m_Params.m_CellBinning);
-    return CSize(static_cast<LONG>(m_Params.m_NmPerPixel.cx * binning), static_cast<LONG>(m_Params.m_NmPerPixel.cy * binning));
+    return CSize(static_cast<LONG>(m_Params.m_NmPerPixel.cx * binning),
+                 static_cast<LONG>(m_Params.m_NmPerPixel.cy * binning));
 }
 
 CImage* CDataPointDoc::GetCellImage()

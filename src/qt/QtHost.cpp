@@ -183,7 +183,8 @@ int CQtHost::RunModal(CDialog& dialog)
 void CQtHost::BeginProgress(const CString& title, int total)
 {
     EndProgress();
-    m_pProgress = std::make_unique<QProgressDialog>(ToQString(title), QStringLiteral("Cancel"), 0, total, ModalParent());
+    m_pProgress =
+        std::make_unique<QProgressDialog>(ToQString(title), QStringLiteral("Cancel"), 0, total, ModalParent());
     m_pProgress->setWindowTitle(ToQString(title));
     m_pProgress->setWindowModality(Qt::WindowModal);
     m_pProgress->setMinimumDuration(300);

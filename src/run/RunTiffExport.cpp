@@ -54,12 +54,14 @@ std::vector<Stack> PlanStacks(CRunDoc& run, PictureKind kind, int from, int to)
         const CDataPointDoc::StoredPicture picture = dp->GetStoredPicture(kind);
         if (!picture.stored || picture.size.cx <= 0 || picture.size.cy <= 0) continue;
         const CSize scale = dp->GetPixelScaleNm(kind);
-        auto stack = std::find_if(stacks.begin(), stacks.end(), [&](const Stack& s) { return s.Holds(picture, scale); });
+        auto stack =
+            std::find_if(stacks.begin(), stacks.end(), [&](const Stack& s) { return s.Holds(picture, scale); });
         if (stack == stacks.end()) {
             Stack added{kind, picture.size, picture.depth, scale, {}, {}};
-            const std::string base = PictureKindName(kind);
-            std::string name = stacks.empty() ? base : Format("%s_%ldx%ld", base.c_str(), long(picture.size.cx), long(picture.size.cy));
-            for (int k = 2; names.count(name); ++k) name = Format("%s_%ldx%ld_%d", base.c_str(), long(picture.size.cx), long(picture.size.cy), k);
+            const CString size = Format("%ldx%ld", long(picture.size.cx), long(picture.size.cy));
+            std::string name = PictureKindName(kind);
+            if (!stacks.empty()) name += "_" + size;
+            for (int k = 2; names.count(name); ++k) name = Format("%s_%s_%d", PictureKindName(kind), size.c_str(), k);
             names.insert(name);
             added.name = name + ".ome.tif";
             stacks.push_back(std::move(added));
@@ -169,8 +171,8 @@ StackOutcome WriteStack(const Stack& stack, const CTime& runStart, ReplacingFile
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreTiffWarning, nullptr);
     // libtiff closes the descriptor it is given: it gets its own.
     const int fd = ::dup(file.Descriptor());
-    std::unique_ptr<TIFF, TiffCloser> tif(fd >= 0 ? TIFFFdOpenExt(fd, file.Path().c_str(), big ? "w8" : "w", options.get())
-                                                  : nullptr);
+    std::unique_ptr<TIFF, TiffCloser> tif(
+        fd >= 0 ? TIFFFdOpenExt(fd, file.Path().c_str(), big ? "w8" : "w", options.get()) : nullptr);
     auto failed = [&](const std::string& what) {
         error = file.Path() + ": " + what + (tiffError.empty() ? "" : " (" + tiffError + ")");
         return StackOutcome::Failed;

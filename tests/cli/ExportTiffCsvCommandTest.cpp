@@ -72,7 +72,8 @@ TEST_F(ExportTiffCsvCommandTest, ExportTiffWritesOneStackPerKindAndPrintsThePath
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, m_Dir / "out/Cell.ome.tif\n" + m_Dir / "out/Laser.ome.tif\n" + m_Dir / "out/Detection.ome.tif\n");
 
-    const CliResult some = RunCli("export-tiff " + m_Dir / "R1.run " + m_Dir / "some --layers laser,cone --from 2 --to 3");
+    const CliResult some =
+        RunCli("export-tiff " + m_Dir / "R1.run " + m_Dir / "some --layers laser,cone --from 2 --to 3");
     ASSERT_EQ(some.status, 0) << some.out;
     EXPECT_EQ(some.out, m_Dir / "some/Laser.ome.tif\n" + m_Dir / "some/Detection.ome.tif\n");
 }
@@ -86,7 +87,8 @@ TEST_F(ExportTiffCsvCommandTest, BadArgumentsAreUsageErrorsAndMissingFilesFailur
         std::string message;
     } cases[] = {
         {"export-tiff " + run, 2, "expected RUN.run and OUTDIR"},
-        {"export-tiff " + run + m_Dir / "out --layers cell,phase", 2, "--layers takes cell, laser and detection, not 'phase'"},
+        {"export-tiff " + run + m_Dir / "out --layers cell,phase", 2,
+         "--layers takes cell, laser and detection, not 'phase'"},
         {"export-tiff " + run + m_Dir / "out --from 0", 2, "--from takes a data point number (1 or more), not '0'"},
         {"export-tiff " + run + m_Dir / "out --from 3 --to 2", 2, "--from is after --to"},
         {"export-tiff " + m_Dir / "none.run " + m_Dir / "out", 1, "cannot read " + m_Dir / "none.run: no such file"},
@@ -124,8 +126,8 @@ TEST_F(ExportTiffCsvCommandTest, AnalystsReadersOpenTheStackAndTheTable)
     ASSERT_EQ(RunCli("export-csv " + m_Dir / "R1.run " + m_Dir / "m.csv").status, 0);
     std::ofstream(m_Dir / "read_back.py") << kReadBack;
 
-    const std::string command =
-        python + " " + m_Dir / "read_back.py " + m_Dir / "out/Cell.ome.tif " + m_Dir / "m.csv " + m_Dir / "out/Detection.ome.tif" + " 2>&1";
+    const std::string command = python + " " + m_Dir / "read_back.py " + m_Dir / "out/Cell.ome.tif " +
+                                m_Dir / "m.csv " + m_Dir / "out/Detection.ome.tif 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string out;

@@ -132,13 +132,17 @@ TEST_F(RunExportTest, StacksHoldOnePlanePerDataPointWithThatPictureInNumberOrder
 
     const std::string& xml = cell[0].description;
     for (const char* part :
-         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<OME xmlns=\"http://www.openmicroscopy.org/Schemas/OME/2016-06\"",
+         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+          "<OME xmlns=\"http://www.openmicroscopy.org/Schemas/OME/2016-06\"",
           "Type=\"uint16\"", "SizeX=\"6\" SizeY=\"4\" SizeZ=\"1\" SizeC=\"1\" SizeT=\"2\"",
           "PhysicalSizeX=\"0.554\" PhysicalSizeXUnit=\"\xC2\xB5m\" PhysicalSizeY=\"0.554\"",
           "<TiffData IFD=\"0\" PlaneCount=\"2\"/>",
-          "<Plane TheZ=\"0\" TheC=\"0\" TheT=\"0\" DeltaT=\"0\" DeltaTUnit=\"s\"><AnnotationRef ID=\"Annotation:DataPoint1\"/>",
-          "<Plane TheZ=\"0\" TheC=\"0\" TheT=\"1\" DeltaT=\"10\" DeltaTUnit=\"s\"><AnnotationRef ID=\"Annotation:DataPoint3\"/>",
-          "<MapAnnotation ID=\"Annotation:DataPoint3\" Namespace=\"morvax.org/datapoint\"><Value><M K=\"DataPoint\">3</M>",
+          "<Plane TheZ=\"0\" TheC=\"0\" TheT=\"0\" DeltaT=\"0\" DeltaTUnit=\"s\">"
+          "<AnnotationRef ID=\"Annotation:DataPoint1\"/>",
+          "<Plane TheZ=\"0\" TheC=\"0\" TheT=\"1\" DeltaT=\"10\" DeltaTUnit=\"s\">"
+          "<AnnotationRef ID=\"Annotation:DataPoint3\"/>",
+          "<MapAnnotation ID=\"Annotation:DataPoint3\" Namespace=\"morvax.org/datapoint\">"
+          "<Value><M K=\"DataPoint\">3</M>",
           "<AcquisitionDate>2023-11-14T22:13:20Z</AcquisitionDate>"})
         EXPECT_TRUE(Contains(xml, part)) << part << "\n" << xml;
     EXPECT_FALSE(Contains(xml, "DataPoint2"));
@@ -203,8 +207,9 @@ TEST_F(RunExportTest, NumberRangeAndKindsChooseThePlanes)
     EXPECT_EQ(FilesIn(m_Dir / "out"), std::vector<std::string>{"Laser.ome.tif"});
     const std::vector<Page> laser = ReadPages(m_Dir / "out/Laser.ome.tif");
     ASSERT_EQ(laser.size(), 2u);
-    EXPECT_TRUE(Contains(laser[0].description, "DeltaT=\"5\" DeltaTUnit=\"s\"><AnnotationRef ID=\"Annotation:DataPoint2\""));
-    EXPECT_TRUE(Contains(laser[0].description, "DeltaT=\"10\" DeltaTUnit=\"s\"><AnnotationRef ID=\"Annotation:DataPoint3\""));
+    for (const char* plane : {"DeltaT=\"5\" DeltaTUnit=\"s\"><AnnotationRef ID=\"Annotation:DataPoint2\"",
+                              "DeltaT=\"10\" DeltaTUnit=\"s\"><AnnotationRef ID=\"Annotation:DataPoint3\""})
+        EXPECT_TRUE(Contains(laser[0].description, plane)) << plane;
 }
 
 TEST_F(RunExportTest, CancelledOrFailedExportsLeaveNoFileBehind)
