@@ -68,6 +68,8 @@ constexpr UINT ID_MEASURE_DISTANCE = 32850;
 constexpr UINT ID_RUBBER_BAND = 32852;             // no menu, tool bar or accelerator entry
 constexpr UINT ID_OPTIMIZE_CONTRAST = 32853;
 constexpr UINT ID_TEST_RUN = 32857;
+constexpr UINT ID_EXPORT_TIFF = 32870;             // the run's pictures as OME-TIFF stacks
+constexpr UINT ID_EXPORT_CSV = 32871;              // the run's measurements as a CSV table
 
 // ---- Status bar panes (their strings give width and format) ----
 constexpr UINT ID_INDICATOR_POSITION = 32783;      // mouse position "X: %.1f Y: %.1f"

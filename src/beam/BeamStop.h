@@ -41,6 +41,9 @@ public:
     // true (the focus then takes the values), else -1.
     int EditProperties(bool apply);
 
+    // A scanning focus: it sweeps its range along a fitted curve; otherwise a point focus.
+    bool SweepsCurve() const { return m_Range > 0 && m_pCurve != nullptr; }
+
     // Position + direction, limited to the 32-bit range.
     CPoint ArrowTip() const;
 

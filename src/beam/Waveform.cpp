@@ -91,7 +91,7 @@ LONG ClampToLong(int64_t v)
 bool CBeamGuiding::IsScanningStop(const CBeamStop& stop) const
 {
     // Without a scan speed a sweep would never end: such a focus is served at its position.
-    return stop.m_Range > 0 && stop.m_pCurve && m_ScanSpeed > 0;
+    return stop.SweepsCurve() && m_ScanSpeed > 0;
 }
 
 CPoint CBeamGuiding::ToBoardPosition(CPoint p, const CBeamPath& path, const CBeamStop& stop)

@@ -52,17 +52,6 @@ void SerializeStoredPicture(CArchive& ar, bool& stored, WORD& bits)
     }
 }
 
-// One picture file read into a picture of depth (16 for TGA); null when it is missing, unreadable or
-// not of the size the parameters give (views take the size from the parameters).
-std::unique_ptr<CImage> ReadPictureFile(const CString& path, bool bmp, BYTE depth, CSize expected)
-{
-    auto image = std::make_unique<CImage>(0, 0, false, depth);
-    const bool read = bmp ? image->ReadBMP(path, 0, depth == 1) : image->ReadTGA(path);
-    if (!read || static_cast<LONG>(image->Width()) != expected.cx || static_cast<LONG>(image->Height()) != expected.cy)
-        return nullptr;
-    return image;
-}
-
 // A size from the parameters as a picture size (a damaged record may give a negative one).
 UINT PictureSide(LONG side)
 {
@@ -273,12 +262,65 @@ void CDataPointDoc::PrepareImages()
     if (m_pCone && m_pCone->StorageDepth() == 1) m_pCone->ConvertToBinary();
 }
 
+CDataPointDoc::StoredPicture CDataPointDoc::GetStoredPicture(PictureKind kind) const
+{
+    StoredPicture picture;
+    switch (kind) {
+    case PictureKind::Cell:
+        picture.stored = m_CellStored;
+        picture.depth = m_CellBits == 8 ? 8 : 16;
+        picture.size = GetImageSize();
+        break;
+    case PictureKind::Laser:
+        picture.stored = m_LaserStored;
+        picture.depth = m_LaserBits == 8 ? 8 : 16;
+        picture.size = m_Params.LaserImageSize();
+        break;
+    case PictureKind::Cone:
+        picture.stored = m_ConeStored;
+        picture.depth = m_ConeBits == 1 ? 1 : 16;
+        picture.size = GetImageSize();
+        break;
+    }
+    static const char* const kNames[] = {"Cell", "Laser", "Cone"};
+    if (picture.stored)
+        picture.path = GetPictureFileName(GetDirectory(), kNames[static_cast<int>(kind)], picture.depth != 16);
+    return picture;
+}
+
+std::unique_ptr<CImage> CDataPointDoc::ReadStoredPicture(PictureKind kind, CString* why) const
+{
+    const StoredPicture picture = GetStoredPicture(kind);
+    if (!picture.stored) {
+        if (why) *why = "no picture stored";
+        return nullptr;
+    }
+    auto image = std::make_unique<CImage>(0, 0, false, picture.depth);
+    const bool bmp = picture.depth != 16;
+    if (!(bmp ? image->ReadBMP(picture.path, 0, picture.depth == 1, why) : image->ReadTGA(picture.path, why)))
+        return nullptr;
+    // Views take the size from the parameters.
+    if (static_cast<LONG>(image->Width()) != picture.size.cx || static_cast<LONG>(image->Height()) != picture.size.cy) {
+        if (why)
+            *why = Format("%ux%u pixels instead of %ldx%ld", image->Width(), image->Height(),
+                          static_cast<long>(picture.size.cx), static_cast<long>(picture.size.cy));
+        return nullptr;
+    }
+    return image;
+}
+
+CSize CDataPointDoc::GetPixelScaleNm(PictureKind kind) const
+{
+    const int64_t binning = Binning(kind == PictureKind::Laser ? m_Params.m_LaserBinning : m_Params.m_CellBinning);
+    return CSize(static_cast<LONG>(m_Params.m_NmPerPixel.cx * binning),
+                 static_cast<LONG>(m_Params.m_NmPerPixel.cy * binning));
+}
+
 CImage* CDataPointDoc::GetCellImage()
 {
     if (!m_pCell && m_CellStored) {
-        const bool bmp = m_CellBits == 8;
-        m_pCell = ReadPictureFile(GetPictureFileName(GetDirectory(), "Cell", bmp), bmp, bmp ? 8 : 16, GetImageSize());
-        if (m_pCell && bmp) m_pCell->ConvertTo16();
+        m_pCell = ReadStoredPicture(PictureKind::Cell);
+        if (m_pCell && m_pCell->Depth() == 8) m_pCell->ConvertTo16();
     }
     m_LastAccess = CTime::GetCurrentTime();
     return m_pCell.get();
@@ -287,9 +329,7 @@ CImage* CDataPointDoc::GetCellImage()
 CImage* CDataPointDoc::GetLaserImage()
 {
     if (!m_pLaser && m_LaserStored) {
-        const bool bmp = m_LaserBits == 8;
-        m_pLaser = ReadPictureFile(GetPictureFileName(GetDirectory(), "Laser", bmp), bmp, bmp ? 8 : 16,
-                                   m_Params.LaserImageSize());
+        m_pLaser = ReadStoredPicture(PictureKind::Laser);
         ReduceLaserImage();
     }
     m_LastAccess = CTime::GetCurrentTime();
@@ -298,10 +338,7 @@ CImage* CDataPointDoc::GetLaserImage()
 
 CImage* CDataPointDoc::GetConeImage()
 {
-    if (!m_pCone && m_ConeStored) {
-        const bool bmp = m_ConeBits == 1;
-        m_pCone = ReadPictureFile(GetPictureFileName(GetDirectory(), "Cone", bmp), bmp, bmp ? 1 : 16, GetImageSize());
-    }
+    if (!m_pCone && m_ConeStored) m_pCone = ReadStoredPicture(PictureKind::Cone);
     m_LastAccess = CTime::GetCurrentTime();
     return m_pCone.get();
 }

@@ -22,6 +22,9 @@ CString DirectoryOfFile(const CString& path);
 // become slashes.
 CString UsableDirectory(const CString& directory);
 
+// The three pictures of a data point: cell, laser and growth cone (the detection picture).
+enum class PictureKind { Cell, Laser, Cone };
+
 class CDataPointDoc : public CDocument {
     DECLARE_SERIAL(CDataPointDoc)
 public:
@@ -64,6 +67,22 @@ public:
     void ReleaseImages();
     // Builds the preview (every shrink-th pixel of every shrink-th row) once a cell picture exists.
     void CreatePreview(LONG shrink);
+
+    // A picture file as the data point stored it: its path (in GetDirectory()), its depth on disk
+    // (1, 8 or 16) and the size the parameters give it.
+    struct StoredPicture {
+        bool stored = false;
+        CString path;
+        BYTE depth = 16;
+        CSize size;
+    };
+    StoredPicture GetStoredPicture(PictureKind kind) const;
+    // Reads a stored picture in its depth on disk, past the cache; null (with why) when it was not
+    // stored or its file is missing, unreadable or of another size than the parameters give.
+    std::unique_ptr<CImage> ReadStoredPicture(PictureKind kind, CString* why = nullptr) const;
+    // The size of one picture pixel in nm: X and Y [nm/pix] times the binning the picture was taken
+    // with (the cone picture is cut from the cell picture).
+    CSize GetPixelScaleNm(PictureKind kind) const;
 
     // The directory the picture files are read from: the run's directory when the data point
     // belongs to a run, else the directory of the file it was opened from, else m_Directory.

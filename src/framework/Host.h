@@ -90,6 +90,12 @@ public:
     // File name prompt for opening (open true) or saving; filter as in the document templates
     // ("Run Files (*.run)|*.run|..."). True with the chosen path.
     virtual bool PromptFileName(bool open, const CString& title, const CString& filter, CString& path) = 0;
+    // Progress of long work that the user may stop: shown from BeginProgress (steps 0..total) to
+    // EndProgress; StepProgress moves it and answers false once the user asked to cancel. Without a
+    // window nothing is shown and nothing is cancelled.
+    virtual void BeginProgress(const CString& /*title*/, int /*total*/) {}
+    virtual bool StepProgress(int /*done*/) { return true; }
+    virtual void EndProgress() {}
     // Pop-up menu at a screen point; the command chosen, 0 for none.
     virtual UINT TrackPopupMenu(const MenuResource& menu, CPoint screenPoint, CWnd* owner) = 0;
 
@@ -126,6 +132,17 @@ void AfxTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A failed file operation, reported the one way the system reports them:
 // "<className>::<operation>: <file>: <reason>" in a message box.
 void AfxReportFileError(const char* className, const char* operation, const CString& file, const CString& reason);
+
+// Shows the host's progress for the lifetime of the object.
+class CProgress {
+public:
+    CProgress(const CString& title, int total) { AfxGetHost().BeginProgress(title, total); }
+    ~CProgress() { AfxGetHost().EndProgress(); }
+    CProgress(const CProgress&) = delete;
+    CProgress& operator=(const CProgress&) = delete;
+    // False once the user cancelled.
+    bool Step(int done) { return AfxGetHost().StepProgress(done); }
+};
 
 // Shows the wait cursor for the lifetime of the object.
 class CWaitCursor {

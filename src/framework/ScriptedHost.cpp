@@ -65,6 +65,25 @@ void CScriptedHost::Clear()
     m_FolderTitles.clear();
 }
 
+void CScriptedHost::BeginProgress(const CString& title, int total)
+{
+    m_Progresses.push_back({title, total, {}, true});
+}
+
+bool CScriptedHost::StepProgress(int done)
+{
+    if (m_Progresses.empty()) return true;
+    m_Progresses.back().steps.push_back(done);
+    if (!m_CancelProgressAt || done < *m_CancelProgressAt) return true;
+    m_CancelProgressAt.reset();
+    return false;
+}
+
+void CScriptedHost::EndProgress()
+{
+    if (!m_Progresses.empty()) m_Progresses.back().open = false;
+}
+
 int CScriptedHost::MessageBox(const CString& text, const CString& caption, UINT type)
 {
     int answer = DefaultMessageBoxAnswer(type);

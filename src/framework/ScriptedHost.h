@@ -61,6 +61,8 @@ public:
     void QueueFolder(std::optional<CString> path) { m_Folders.push_back(std::move(path)); }
     void QueueFileName(std::optional<CString> path) { m_FileNames.push_back(std::move(path)); }
     void QueuePopupCommand(UINT command) { m_PopupCommands.push_back(command); }
+    // The user cancels the progress shown next once it reaches step (as if Cancel were pressed then).
+    void CancelProgressAt(int step) { m_CancelProgressAt = step; }
     // Creation of windows of this class (or derived from it) fails.
     void FailCreation(const CRuntimeClass* cls) { m_FailingClasses.insert(cls); }
 
@@ -72,6 +74,14 @@ public:
     const std::vector<DialogRecord>& Dialogs() const { return m_Dialogs; }
     const std::vector<CString>& FolderTitles() const { return m_FolderTitles; }
     int WaitCursorDepth() const { return m_WaitCursor; }
+    // The progress shown: title, total and the steps reported; open while shown.
+    struct ProgressRecord {
+        CString title;
+        int total = 0;
+        std::vector<int> steps;
+        bool open = false;
+    };
+    const std::vector<ProgressRecord>& Progresses() const { return m_Progresses; }
     void Clear();
 
     int MessageBox(const CString& text, const CString& caption, UINT type) override;
@@ -79,6 +89,9 @@ public:
     void Diagnostic(const CString& text) override;
     void BeginWaitCursor() override { ++m_WaitCursor; }
     void EndWaitCursor() override { --m_WaitCursor; }
+    void BeginProgress(const CString& title, int total) override;
+    bool StepProgress(int done) override;
+    void EndProgress() override;
     bool BrowseForFolder(const CString& title, CString& path) override;
     bool PromptFileName(bool open, const CString& title, const CString& filter, CString& path) override;
     UINT TrackPopupMenu(const MenuResource& menu, CPoint screenPoint, CWnd* owner) override;
@@ -101,4 +114,6 @@ private:
     std::vector<DialogRecord> m_Dialogs;
     std::vector<CString> m_FolderTitles;
     int m_WaitCursor = 0;
+    std::vector<ProgressRecord> m_Progresses;
+    std::optional<int> m_CancelProgressAt;
 };

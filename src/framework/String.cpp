@@ -1,5 +1,6 @@
 #include "framework/String.h"
 
+#include <charconv>
 #include <cstdio>
 
 CString FormatV(const char* format, va_list args)
@@ -23,4 +24,11 @@ CString Format(const char* format, ...)
     CString out = FormatV(format, args);
     va_end(args);
     return out;
+}
+
+CString FormatFixed(double value, int decimals)
+{
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return result.ec == std::errc() ? CString(buffer, result.ptr) : Format("%.*e", decimals, value);
 }

@@ -10,3 +10,5 @@ using CString = std::string;
 CString Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The same with the arguments already collected.
 CString FormatV(const char* format, va_list args);
+// printf "%.<decimals>f" with a decimal point whatever the process's locale (files other programs read).
+CString FormatFixed(double value, int decimals);

@@ -19,6 +19,15 @@ CString CTime::Format(const char* format) const
     return CString(buffer, n);
 }
 
+CString CTime::FormatIsoUtc() const
+{
+    const std::time_t t = static_cast<std::time_t>(m_Time);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    return ::Format("%04d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour,
+                    utc.tm_min, utc.tm_sec);
+}
+
 CString CTimeSpan::Format(const char* format) const
 {
     CString out;

@@ -43,6 +43,8 @@ public:
     constexpr uint32_t GetTime() const { return m_Time; }
     // strftime format in local time.
     CString Format(const char* format) const;
+    // ISO 8601 in UTC, "2026-12-12T09:05:00Z".
+    CString FormatIsoUtc() const;
 
     constexpr CTimeSpan operator-(const CTime& o) const
     {

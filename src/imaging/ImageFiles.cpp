@@ -165,13 +165,11 @@ bool CImage::ReadTGA(const CString& path, CString* why)
     const size_t pixels = static_cast<size_t>(width) * height;
     if (BytesLeft(file.get()) < pixels * 2) return Fail(why, "the file is shorter than its header says");
 
+    // All rows in one read; the file's little-endian values are then put in the machine's order in place.
     std::unique_ptr<WORD[]> plane(new WORD[pixels]);
-    std::vector<BYTE> row(static_cast<size_t>(width) * 2);
-    for (UINT y = 0; y < height; ++y) {
-        if (std::fread(row.data(), 1, row.size(), file.get()) != row.size()) return Fail(why, "read error");
-        WORD* to = plane.get() + static_cast<size_t>(y) * width;
-        for (UINT x = 0; x < width; ++x) to[x] = Le16(&row[2 * x]);
-    }
+    BYTE* bytes = reinterpret_cast<BYTE*>(plane.get());
+    if (std::fread(bytes, 1, pixels * 2, file.get()) != pixels * 2) return Fail(why, "read error");
+    for (size_t i = 0; i < pixels; ++i) plane[i] = Le16(bytes + 2 * i);
     m_Width = width;
     m_Height = height;
     m_WordsPerRow = static_cast<WORD>((width + 31) / 32);

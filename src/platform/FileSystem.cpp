@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -177,33 +178,86 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     return true;
 }
 
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* reason)
+ReplacingFile::~ReplacingFile()
 {
-    const std::string directory = DirectoryOf(path);
-    std::string temp = path + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
+    Discard();
+}
+
+ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
+    : m_Path(std::move(other.m_Path)), m_TemporaryPath(std::move(other.m_TemporaryPath)), m_Fd(other.m_Fd)
+{
+    other.m_TemporaryPath.clear();
+    other.m_Fd = -1;
+}
+
+ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept
+{
+    if (this != &other) {
+        Discard();
+        m_Path = std::move(other.m_Path);
+        m_TemporaryPath = std::move(other.m_TemporaryPath);
+        m_Fd = other.m_Fd;
+        other.m_TemporaryPath.clear();
+        other.m_Fd = -1;
+    }
+    return *this;
+}
+
+bool ReplacingFile::Create(const std::string& path, std::string* reason)
+{
+    Discard();
+    std::vector<char> name(path.begin(), path.end());
+    const char suffix[] = ".XXXXXX";
+    name.insert(name.end(), suffix, suffix + sizeof suffix);
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return Failed(reason, errno);
-    temp = name.data();
-
-    const mode_t mode = NewFileMode(path);
-    int err = 0;
-    if (::fchmod(fd, mode) != 0 || !WriteAll(fd, static_cast<const uint8_t*>(data), size) || ::fsync(fd) != 0)
-        err = errno;
-    if (::close(fd) != 0 && !err) err = errno;
-    if (!err && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
-    if (err) {
-        ::unlink(temp.c_str());
+    m_Fd = fd;
+    m_Path = path;
+    m_TemporaryPath = name.data();
+    if (::fchmod(fd, NewFileMode(path)) != 0) {
+        const int err = errno;
+        Discard();
         return Failed(reason, err);
     }
+    return true;
+}
+
+bool ReplacingFile::Commit(std::string* reason)
+{
+    if (m_Fd < 0) return Failed(reason, EBADF);
+    int err = 0;
+    if (::fsync(m_Fd) != 0) err = errno;
+    if (::close(m_Fd) != 0 && !err) err = errno;
+    m_Fd = -1;
+    if (!err && ::rename(m_TemporaryPath.c_str(), m_Path.c_str()) != 0) err = errno;
+    if (err) {
+        Discard();
+        return Failed(reason, err);
+    }
+    m_TemporaryPath.clear();
     // Make the rename itself durable.
-    const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(DirectoryOf(m_Path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
     return true;
+}
+
+void ReplacingFile::Discard()
+{
+    if (m_Fd >= 0) ::close(m_Fd);
+    m_Fd = -1;
+    if (!m_TemporaryPath.empty()) ::unlink(m_TemporaryPath.c_str());
+    m_TemporaryPath.clear();
+}
+
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* reason)
+{
+    ReplacingFile file;
+    if (!file.Create(path, reason)) return false;
+    if (!WriteAll(file.Descriptor(), static_cast<const uint8_t*>(data), size)) return Failed(reason, errno);
+    return file.Commit(reason);
 }
 
 std::string HomeDirectory()

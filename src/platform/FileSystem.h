@@ -38,6 +38,35 @@ bool FreeDiskSpace(const std::string& path, uint64_t& bytesFree, std::string* re
 // Reads the whole file into bytes.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* reason = nullptr);
 
+// A file that replaces path only when it is complete: it is written under a temporary name in the
+// same directory (by descriptor or, for libraries that open files themselves, by its path), and
+// Commit flushes it to disk and renames it over path. Destroyed uncommitted, it is removed and path
+// is left as it was.
+class ReplacingFile {
+public:
+    ReplacingFile() = default;
+    ~ReplacingFile();
+    ReplacingFile(ReplacingFile&& other) noexcept;
+    ReplacingFile& operator=(ReplacingFile&& other) noexcept;
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // Makes the temporary file beside path (with the mode of the file it replaces).
+    bool Create(const std::string& path, std::string* reason = nullptr);
+    int Descriptor() const { return m_Fd; }
+    const std::string& TemporaryPath() const { return m_TemporaryPath; }
+    const std::string& Path() const { return m_Path; }
+    // Flushes the temporary file, renames it over path and makes the rename durable.
+    bool Commit(std::string* reason = nullptr);
+    // Removes the temporary file (also done by the destructor when not committed).
+    void Discard();
+
+private:
+    std::string m_Path;
+    std::string m_TemporaryPath;
+    int m_Fd = -1;
+};
+
 // Writes the file as a whole: the bytes go to a temporary file in the same directory, which is
 // flushed to disk and then renamed over path. On any failure path is left as it was.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* reason = nullptr);

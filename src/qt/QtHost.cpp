@@ -18,6 +18,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -177,6 +178,35 @@ int CQtHost::RunModal(CDialog& dialog)
     }
     if (!dialog.IsEnded()) dialog.EndDialog(IDCANCEL);
     return dialog.GetResult();
+}
+
+void CQtHost::BeginProgress(const CString& title, int total)
+{
+    EndProgress();
+    m_pProgress =
+        std::make_unique<QProgressDialog>(ToQString(title), QStringLiteral("Cancel"), 0, total, ModalParent());
+    m_pProgress->setWindowTitle(ToQString(title));
+    m_pProgress->setWindowModality(Qt::WindowModal);
+    m_pProgress->setMinimumDuration(300);
+    m_pProgress->setAutoReset(false);
+    m_pProgress->setValue(0);
+    ++g_ModalDepth;
+}
+
+bool CQtHost::StepProgress(int done)
+{
+    if (!m_pProgress) return true;
+    // A window-modal progress dialog lets the events through here, so Cancel can be pressed.
+    m_pProgress->setValue(done);
+    QCoreApplication::processEvents();
+    return !m_pProgress->wasCanceled();
+}
+
+void CQtHost::EndProgress()
+{
+    if (!m_pProgress) return;
+    m_pProgress.reset();
+    --g_ModalDepth;
 }
 
 void CQtHost::Diagnostic(const CString& text)

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QEventLoop;
+class QProgressDialog;
 class QSettings;
 
 // Settings in QSettings under the organisation and application given (memory until then).
@@ -44,6 +45,10 @@ public:
     void Diagnostic(const CString& text) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
+    // A window-modal progress dialog with Cancel; the idle handler waits while it is shown.
+    void BeginProgress(const CString& title, int total) override;
+    bool StepProgress(int done) override;
+    void EndProgress() override;
     bool BrowseForFolder(const CString& title, CString& path) override;
     bool PromptFileName(bool open, const CString& title, const CString& filter, CString& path) override;
     UINT TrackPopupMenu(const MenuResource& menu, CPoint screenPoint, CWnd* owner) override;
@@ -71,5 +76,6 @@ private:
     QTimer m_IdleTimer;
     QElapsedTimer m_SinceCommandUpdate;
     long m_nIdleCount = 0;
+    std::unique_ptr<QProgressDialog> m_pProgress;
     bool m_bInIdle = false;
 };

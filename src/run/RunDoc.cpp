@@ -12,6 +12,7 @@
 #include "framework/View.h"
 #include "imaging/Guiding.h"
 #include "platform/FileSystem.h"
+#include "run/RunExportCommands.h"
 
 IMPLEMENT_SERIAL(CRunDoc, CDocument, 1)
 
@@ -31,6 +32,9 @@ CRunDoc::CRunDoc() : m_RunStart(CTime::GetCurrentTime()), m_DataPoints(this), m_
     MapCommand(ID_EXPORT_LASER_PATH, &CRunDoc::OnExportLaserPath);
     MapCommand(ID_EXPORT_COMMENT, &CRunDoc::OnExportComment);
     MapCommand(ID_PREVIEW, &CRunDoc::OnPreview, &CRunDoc::OnUpdatePreview);
+    const auto withDataPoints = [this](CCmdUI* pCmdUI) { pCmdUI->Enable(GetDataPointCount() > 0); };
+    MapCommand(ID_EXPORT_TIFF, [this] { ExportRunPicturesAsTiff(*this); }, withDataPoints);
+    MapCommand(ID_EXPORT_CSV, [this] { ExportRunMeasurementsAsCsv(*this); }, withDataPoints);
     // The application's guiding object computes the detection pictures of this run.
     MapCommand(ID_CALC_ALL_DETECTION_IMAGES, [this] { CGuiding::OnCalcAllDetectionImages(*this); },
                [this](CCmdUI* pCmdUI) { CGuiding::OnUpdateCalcAllDetectionImages(*this, pCmdUI); });

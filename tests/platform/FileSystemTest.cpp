@@ -93,6 +93,38 @@ TEST(Files, AtomicWriteReplacesTheWholeFileAndReadsBack)
     EXPECT_EQ(reason, "Is a directory");
 }
 
+// A file written by a library that opens it by name replaces its target only when committed.
+TEST(Files, ReplacingFileLeavesTheTargetAloneUntilCommitted)
+{
+    TempDir dir;
+    const std::string path = dir / "Cell.ome.tif";
+    ASSERT_TRUE(WriteFileAtomically(path, std::vector<uint8_t>{1}));
+    {
+        ReplacingFile file;
+        ASSERT_TRUE(file.Create(path));
+        EXPECT_NE(file.TemporaryPath(), path);
+        std::ofstream(file.TemporaryPath(), std::ios::binary) << "partial";
+    }
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    EXPECT_EQ(bytes, std::vector<uint8_t>{1});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 1);
+
+    ReplacingFile file;
+    ASSERT_TRUE(file.Create(path));
+    std::ofstream(file.TemporaryPath(), std::ios::binary) << "whole";
+    ReplacingFile moved = std::move(file);  // the files of an export are kept in a list until all are done
+    ASSERT_TRUE(moved.Commit());
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "whole");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 1);
+
+    std::string reason;
+    ReplacingFile nowhere;
+    EXPECT_FALSE(nowhere.Create(dir / "missing/Cell.ome.tif", &reason));
+    EXPECT_EQ(reason, "No such file or directory");
+}
+
 TEST(Files, FreeDiskSpaceOfAnExistingVolume)
 {
     TempDir dir;
