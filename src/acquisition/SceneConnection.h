@@ -1,0 +1,18 @@
+#pragma once
+// Couples the simulated scene to the simulated board and the laser calibration, so that the
+// simulated cameras show the laser spots where the board's outputs point. Called once at start-up
+// when simulated devices are chosen.
+
+class CAcquisitionParams;
+class SimulatedBoard;
+class SimulatedScene;
+
+// The scene shows board's light and beam; the beam's voltages become sensor pixels through the
+// inverse of the calibration and the nanometres per pixel of params, read at every picture (params
+// must outlive the connection). The scene's optics take the pixel size of params as they are now.
+void ConnectSimulatedScene(SimulatedScene& scene, const SimulatedBoard& board, const CAcquisitionParams& params);
+
+// The beam's place on the sensor for the four outputs (volts), in unbinned sensor pixels relative to
+// the window origin: false when pair 1 does not follow pair 2 (the beam is steered off the sample,
+// as by the off voltages) or pair 2 lies outside the calibrated field.
+bool BeamOnSensor(const double volts[4], const CAcquisitionParams& params, double& x, double& y);
