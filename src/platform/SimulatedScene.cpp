@@ -246,10 +246,13 @@ void SimulatedScene::RenderBeam(const SceneExposure& e, float* level) const
     const int32_t bin = std::max(1, e.binning);
     const int32_t w = e.width / bin, h = e.height / bin;
     const bool intense = m_pBoard && m_pBoard->Line(kIntensityLine);
-    const double peak = m_Levels.laserPeak * (intense ? m_Levels.intenseFactor : 1.0);
-    const double sigma = m_Levels.spotSigmaUm * 1000 / std::sqrt(m_PixelNmX * m_PixelNmY);  // sensor pixels
-    const double radius = 3 * sigma;
-    const double inverse2Sigma2 = 1 / (2 * sigma * sigma);
+    // The spot on the sensor (sensor pixels), widened by the mean over a binned pixel's sensor pixels
+    // (the variance of a box of b pixels is (b^2 - 1) / 12) with its light kept.
+    const double spotSigma = m_Levels.spotSigmaUm * 1000 / std::sqrt(m_PixelNmX * m_PixelNmY);
+    const double sigma2 = spotSigma * spotSigma + (bin * bin - 1) / 12.0;
+    const double radius = 3 * std::sqrt(sigma2);
+    const double inverse2Sigma2 = 1 / (2 * sigma2);
+    const double peak = m_Levels.laserPeak * (intense ? m_Levels.intenseFactor : 1.0) * spotSigma * spotSigma / sigma2;
     for (const Dwell& d : BeamDwells()) {
         // Sensor coordinates inside the window; the binned pixel's centre is the mean of its sensor pixels'.
         const double sx = e.originX + d.x, sy = e.originY + d.y;
