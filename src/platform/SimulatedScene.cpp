@@ -54,29 +54,33 @@ double CodeToVolts(int16_t code)
 // in each binned pixel), from shapes given in sensor coordinates.
 class ShapePainter {
 public:
-    explicit ShapePainter(const SceneExposure& e)
+    // grid: the sample points, all 0 (resized here); with one sample point per binned pixel the
+    // picture's own levels.
+    ShapePainter(const SceneExposure& e, std::vector<float>& grid)
         : m_E(e), m_Bin(std::max(1, e.binning)), m_Sub(std::min(m_Bin, kMaxSubSamples)),
           m_Width(e.width / m_Bin * m_Sub), m_Height(e.height / m_Bin * m_Sub), m_Step(static_cast<double>(m_Bin) / m_Sub),
-          m_Thickness(static_cast<size_t>(m_Width) * m_Height, 0.0f)
+          m_Thickness(grid)
     {
+        m_Thickness.assign(static_cast<size_t>(m_Width) * m_Height, 0.0f);
     }
+
+    static bool SamplesEveryPixelOnce(const SceneExposure& e) { return std::min(std::max(1, e.binning), kMaxSubSamples) == 1; }
 
     // A capsule from a to b of radius r (sensor pixels): the picture takes the larger thickness.
     void Capsule(double ax, double ay, double bx, double by, double r, float level) { Paint(ax, ay, bx, by, r, level, false); }
     // Blends level in over the disc, whatever was there.
     void BlendDisc(double cx, double cy, double r, float level) { Paint(cx, cy, cx, cy, r, level, true); }
 
-    // The mean thickness of each binned pixel.
-    std::vector<float> Binned() const
+    // The mean thickness of each binned pixel into binned (all 0).
+    void AverageInto(std::vector<float>& binned) const
     {
-        if (m_Sub == 1) return m_Thickness;
-        const int w = m_Width / m_Sub, h = m_Height / m_Sub;
-        std::vector<float> binned(static_cast<size_t>(w) * h, 0.0f);
+        const int w = m_Width / m_Sub;
         const float share = 1.0f / static_cast<float>(m_Sub * m_Sub);
-        for (int gy = 0; gy < m_Height; ++gy)
-            for (int gx = 0; gx < m_Width; ++gx)
-                binned[static_cast<size_t>(gy / m_Sub) * w + gx / m_Sub] += m_Thickness[static_cast<size_t>(gy) * m_Width + gx] * share;
-        return binned;
+        for (int gy = 0; gy < m_Height; ++gy) {
+            float* row = &binned[static_cast<size_t>(gy / m_Sub) * w];
+            const float* grid = &m_Thickness[static_cast<size_t>(gy) * m_Width];
+            for (int gx = 0; gx < m_Width; ++gx) row[gx / m_Sub] += grid[gx] * share;
+        }
     }
 
 private:
@@ -110,7 +114,7 @@ private:
     const SceneExposure& m_E;
     const int m_Bin, m_Sub, m_Width, m_Height;
     const double m_Step;
-    std::vector<float> m_Thickness;
+    std::vector<float>& m_Thickness;
 };
 }  // namespace
 
@@ -148,22 +152,23 @@ void SimulatedScene::Render(const SceneExposure& e, uint16_t* out) const
     m_PictureOriginX = e.originX;
     m_PictureOriginY = e.originY;
     Advance();
-    std::vector<float> level(static_cast<size_t>(w) * h, 0.0f);
+    std::vector<float>& level = m_Level;
     if (LightOn()) {
-        RenderSample(e, level.data());
+        RenderSample(e, level);
         Finish(e, level.data(), m_Levels.noise / bin, out);
     } else {
-        std::fill(level.begin(), level.end(), static_cast<float>(m_Levels.dark));
+        level.assign(static_cast<size_t>(w) * h, static_cast<float>(m_Levels.dark));
         RenderBeam(e, level.data());
         Finish(e, level.data(), m_Levels.darkNoise / bin, out);
     }
 }
 
-void SimulatedScene::RenderSample(const SceneExposure& e, float* level) const
+void SimulatedScene::RenderSample(const SceneExposure& e, std::vector<float>& level) const
 {
     const int32_t bin = std::max(1, e.binning);
     const int32_t w = e.width / bin, h = e.height / bin;
-    ShapePainter painter(e);
+    const bool direct = ShapePainter::SamplesEveryPixelOnce(e);
+    ShapePainter painter(e, direct ? level : m_SubSamples);
     const double toPixelX = 1000 / m_PixelNmX, toPixelY = 1000 / m_PixelNmY;
     const double toPixel = std::sqrt(toPixelX * toPixelY);  // radii
     for (const LivingSample::Neuron& neuron : m_Sample.Neurons()) {
@@ -185,17 +190,22 @@ void SimulatedScene::RenderSample(const SceneExposure& e, float* level) const
         capsule(p.soma, p.soma, p.somaRadius, kSomaLevel);
         painter.BlendDisc(p.soma.x * toPixelX, p.soma.y * toPixelY, p.nucleusRadius * toPixel, kNucleusLevel);
     }
-    const std::vector<float> thickness = painter.Binned();
-    // Uneven illumination across the sensor, then the cell on it.
-    const double background = m_Levels.background, cell = m_Levels.cell;
+    if (!direct) {
+        level.assign(static_cast<size_t>(w) * h, 0.0f);
+        painter.AverageInto(level);
+    }
+    // The cell's thickness becomes light on the unevenly lit background.
+    const float background = static_cast<float>(m_Levels.background), cell = static_cast<float>(m_Levels.cell);
+    std::vector<float> columnLevel(static_cast<size_t>(w));
+    for (int32_t x = 0; x < w; ++x) {
+        const double sx = e.originX + x * bin + (bin - 1) / 2.0;
+        columnLevel[x] = static_cast<float>(background * 0.1 * (sx / kSensorColumns - 0.5));
+    }
     for (int32_t y = 0; y < h; ++y) {
         const double sy = e.originY + y * bin + (bin - 1) / 2.0;
-        const double rowLevel = background * (1 + 0.06 * (sy / kSensorRows - 0.5));
-        for (int32_t x = 0; x < w; ++x) {
-            const double sx = e.originX + x * bin + (bin - 1) / 2.0;
-            const size_t i = static_cast<size_t>(y) * w + x;
-            level[i] = static_cast<float>(rowLevel + background * 0.1 * (sx / kSensorColumns - 0.5) + cell * thickness[i]);
-        }
+        const float rowLevel = static_cast<float>(background * (1 + 0.06 * (sy / kSensorRows - 0.5)));
+        float* row = &level[static_cast<size_t>(y) * w];
+        for (int32_t x = 0; x < w; ++x) row[x] = rowLevel + columnLevel[x] + cell * row[x];
     }
 }
 

@@ -98,7 +98,8 @@ protected:
     BeamMapper m_BeamMapper;
 
 private:
-    void RenderSample(const SceneExposure& e, float* level) const;
+    // The light of the sample in each binned pixel, at 100 ms.
+    void RenderSample(const SceneExposure& e, std::vector<float>& level) const;
     void RenderBeam(const SceneExposure& e, float* level) const;
     // Adds the noise, scales to the exposure and stores.
     void Finish(const SceneExposure& e, const float* level, double noise, uint16_t* out) const;
@@ -112,6 +113,9 @@ private:
     mutable int32_t m_PictureOriginX = 0;
     mutable int32_t m_PictureOriginY = 0;
     mutable uint64_t m_Exposures = 0;  // each exposure draws its own noise
+    // Working pictures, kept between exposures.
+    mutable std::vector<float> m_Level;
+    mutable std::vector<float> m_SubSamples;
 };
 
 // The scene of this process.
