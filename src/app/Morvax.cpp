@@ -2,17 +2,22 @@
 
 #include "acquisition/Acquisition.h"
 #include "app/AboutDlg.h"
+#include "app/DeviceSet.h"
 #include "app/Directories.h"
 #include "app/GeneralPropertiesDlg.h"
 #include "app/ReferenceImageDlg.h"
 #include "app/Resource.h"
 #include "beam/BeamGuiding.h"
 #include "beam/Microscope.h"
+#include "beam/BeamPath.h"
+#include "beam/BeamStop.h"
 #include "datapoint/DataPointDoc.h"
+#include "datapoint/Hint.h"
 #include "framework/ArchiveFile.h"
 #include "framework/DocTemplate.h"
 #include "framework/Host.h"
 #include "framework/Resources.h"
+#include "framework/View.h"
 #include "imaging/Guiding.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
@@ -39,6 +44,14 @@ CMorvaxApp* GetMorvaxApp()
     return DynamicDowncast<CMorvaxApp>(AfxGetApp());
 }
 
+void ShowMessagePaneText(const CString& text)
+{
+    TRACE("%s\n", text.c_str());
+    if (auto* frame = DynamicDowncast<CMainFrame>(AfxGetMainWnd()))
+        frame->GetStatusBar().SetPaneTextById(ID_INDICATOR_MESSAGE,
+                                              Format(AfxLoadString(ID_INDICATOR_MESSAGE).c_str(), text.c_str()));
+}
+
 CMorvaxApp::CMorvaxApp()
     : CWinApp("Morvax"),
       m_RootDirectory(DefaultRootDirectory()),
@@ -61,6 +74,12 @@ CMorvaxApp::CMorvaxApp()
     MapCommand(ID_BEAMSTOP_TEMPLATE, &CMorvaxApp::OnBeamstopTemplate);
     MapCommand(ID_ZOOM_IN, &CMorvaxApp::OnZoomIn);
     MapCommand(ID_ZOOM_OUT, &CMorvaxApp::OnZoomOut);
+    MapCommand(ID_IMAGE_ACQUISITION, &CMorvaxApp::OnImageAcquisition);
+    MapCommand(ID_PLAY, &CMorvaxApp::OnPlay, &CMorvaxApp::OnUpdatePlay);
+    MapCommand(ID_ONE_PICTURE, &CMorvaxApp::OnOnePicture);
+    MapCommand(ID_TEST_RUN, &CMorvaxApp::OnTestRun, &CMorvaxApp::OnUpdateTestRun);
+    MapCommand(ID_STORE_DATA_POINTS, &CMorvaxApp::OnStoreDataPoints, &CMorvaxApp::OnUpdateStoreDataPoints);
+    MapCommand(ID_CALIBRATE_LASER, &CMorvaxApp::CalibrateLaser);
     // Handled by the data point view; kept enabled here so they stay reachable without one.
     for (UINT id : {ID_SELECT_REGION, ID_CELL_IMAGE_VISIBLE, ID_LASER_PATH_VISIBLE, ID_LASER_IMAGE_VISIBLE})
         MapUpdate(id, &CMorvaxApp::OnUpdateAlwaysEnabled);
@@ -75,11 +94,12 @@ CMorvaxApp::~CMorvaxApp()
     if (m_pMainWnd) m_pMainWnd->DestroyWindow();
 
     // A start-up that ended before the parameter file was read must not overwrite it with defaults.
-    if (m_ParametersLoaded) SaveParameters(m_ParameterFilePath);
+    if (m_ParametersLoaded && m_SaveParametersAtExit) SaveParameters(m_ParameterFilePath);
     m_pAcquisition.reset();
     m_pBeamGuiding.reset();
     m_pMicroscope.reset();
     m_pGuiding.reset();
+    m_pDeviceSet.reset();
     m_InstanceLock.Release();
 }
 
@@ -90,14 +110,24 @@ void CMorvaxApp::CreateSubsystemObjects()
     if (!m_pBeamGuiding) m_pBeamGuiding = std::make_unique<CBeamGuiding>(this);
 }
 
+bool CMorvaxApp::ParseDevices(const CString& text, Devices& devices)
+{
+    if (text == "sim") devices = Devices::Simulated;
+    else if (text == "sim-server") devices = Devices::SimulatedServer;
+    else if (text == "none") devices = Devices::None;
+    else return false;
+    return true;
+}
+
 void CMorvaxApp::ParseDeviceOption()
 {
     for (const CString& arg : m_Arguments) {
         if (arg.rfind(kDevicesOption, 0) != 0) continue;
         const CString value = arg.substr(std::strlen(kDevicesOption));
-        if (value == "none") m_Devices = Devices::None;
-        else if (value == "sim") m_Devices = Devices::Simulated;
-        else TRACE("Unknown device option %s; simulated devices are used\n", value.c_str());
+        if (!ParseDevices(value, m_Devices)) {
+            TRACE("Unknown device option %s; simulated devices are used\n", value.c_str());
+            m_Devices = Devices::Simulated;
+        }
     }
 }
 
@@ -150,7 +180,11 @@ bool CMorvaxApp::InitInstance()
     LoadParameters(m_ParameterFilePath);
     m_ParametersLoaded = true;
 
-    // 23.
+    // 23. The devices are wired here, then each owner opens its own.
+    const CDeviceSet::Kind deviceKind = m_Devices == Devices::None              ? CDeviceSet::Kind::None
+                                        : m_Devices == Devices::SimulatedServer ? CDeviceSet::Kind::SimulatedServer
+                                                                                : CDeviceSet::Kind::Simulated;
+    m_pDeviceSet = std::make_unique<CDeviceSet>(deviceKind);
     m_HardwareUsed = m_HardwareAccess && m_InstanceLock.IsHeld() && m_Devices != Devices::None;
     m_pAcquisition->Init(m_HardwareUsed);
     m_pMicroscope->InitialUpdate(m_HardwareUsed);
@@ -160,9 +194,15 @@ bool CMorvaxApp::InitInstance()
 
 bool CMorvaxApp::OnIdle(LONG)
 {
+    if (m_pAcquisition) m_pAcquisition->OnIdle();
     if (m_pRunFormTemplate)
-        for (CDocument* doc : m_pRunFormTemplate->GetDocuments())
-            if (auto* run = DynamicDowncast<CRunDoc>(doc)) run->OnIdle();
+        for (CDocument* doc : m_pRunFormTemplate->GetDocuments()) {
+            auto* run = DynamicDowncast<CRunDoc>(doc);
+            if (!run) continue;
+            run->OnIdle();
+            for (CView* view : run->GetViews())
+                if (auto* idleView = dynamic_cast<CIdleView*>(view)) idleView->OnIdleUpdate();
+        }
     // One data point of "Calc all detection images" per call.
     const bool detecting = m_pGuiding->OnIdle();
     // More idle time only while busy; otherwise the host calls again after a pause.
@@ -403,4 +443,136 @@ void CMorvaxApp::OnZoomOut()
 void CMorvaxApp::OnUpdateAlwaysEnabled(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(true);
+}
+
+// ---- Run control ----
+
+void CMorvaxApp::OnImageAcquisition()
+{
+    m_pAcquisition->EditParameters();
+}
+
+void CMorvaxApp::TogglePlay()
+{
+    m_pAcquisition->TogglePlay();
+    m_pGuiding->SetActive(m_pAcquisition->IsPlaying());
+}
+
+void CMorvaxApp::OnUpdatePlay(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(true);
+    pCmdUI->SetCheck(m_pAcquisition && m_pAcquisition->IsPlaying() && !m_OnePicture ? 1 : 0);
+}
+
+void CMorvaxApp::OnOnePicture()
+{
+    m_OnePicture = true;
+    TogglePlay();
+}
+
+void CMorvaxApp::OnTestRun()
+{
+    if (m_TestRun) {
+        m_TestRun = false;
+        return;
+    }
+    CString folder;
+    if (!AfxGetHost().BrowseForFolder("Local Directory", folder)) return;
+    // The file counter goes on from where the previous test run stopped.
+    m_pAcquisition->m_TestRunFolder = folder;
+    m_TestRun = true;
+}
+
+void CMorvaxApp::OnUpdateTestRun(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(true);
+    pCmdUI->SetCheck(m_TestRun ? 1 : 0);
+}
+
+void CMorvaxApp::OnStoreDataPoints()
+{
+    m_StoreDataPoints = !m_StoreDataPoints;
+    CRunDoc* run = GetActiveRunDoc();
+    if (run && m_StoreDataPoints) run->m_HasData = true;
+}
+
+void CMorvaxApp::OnUpdateStoreDataPoints(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(true);
+    pCmdUI->SetCheck(m_StoreDataPoints ? 1 : 0);
+}
+
+void CMorvaxApp::OnNewDataPoint(std::unique_ptr<CDataPointDoc> dataPoint, LONG elapsed)
+{
+    CRunDoc* run = GetActiveRunDoc();
+    if (run) dataPoint->m_DetectionRegion = run->m_DetectionRegion;
+    dataPoint->m_pLaserPath.reset();
+    if (m_pBeamGuiding && m_pBeamGuiding->GetBeamPath())
+        m_pGuiding->GuidingStep(*dataPoint, m_pBeamGuiding.get(), elapsed);
+    if (run) run->AddDataPoint(std::move(dataPoint));
+    if (m_OnePicture) {
+        m_OnePicture = false;
+        TogglePlay();
+        if (auto* frame = DynamicDowncast<CMainFrame>(m_pMainWnd)) frame->GetToolBar().Invalidate();
+    }
+}
+
+void CMorvaxApp::ShowPreview(CRunDoc& run, CDataPointDoc& dp)
+{
+    if (!run.m_PreviewVisible || !(dp.m_pPreview || dp.m_CellStored || dp.m_LaserStored)) return;
+    if (!m_pDataPointTemplate) return;
+    for (CDocument* doc : m_pDataPointTemplate->GetDocuments()) {
+        if (doc == &dp) continue;
+        bool moved = false;
+        for (CView* view : doc->GetViews()) {
+            auto* preview = dynamic_cast<CPreviewView*>(view);
+            if (!preview || !preview->IsPreviewMode()) continue;
+            dp.AddView(view);
+            moved = true;
+        }
+        if (!moved) continue;
+        m_pDataPointTemplate->RemoveDocument(doc);
+        const std::vector<CDocument*> listed = m_pDataPointTemplate->GetDocuments();
+        if (std::find(listed.begin(), listed.end(), &dp) == listed.end()) m_pDataPointTemplate->AddDocument(&dp);
+        CHint hint(CHint::kNewPreview, 0, 0, 0, 0);
+        dp.UpdateAllViews(nullptr, 0, &hint);
+        dp.UpdateTitle();
+    }
+}
+
+void CMorvaxApp::CalibrateLaser()
+{
+    constexpr int kColumns = 6, kRows = 4;
+    constexpr int kMaxSteps = 10000;
+    if (!GetActiveRunDoc()) return;
+    CBeamGuiding* beam = m_pBeamGuiding.get();
+    if (!beam || !beam->GetBeamPath() || !m_pAcquisition || beam->GetBeamPath()->GetCount() == 0) return;
+
+    const CPoint half = beam->GetBeamPath()->m_HalfSize;
+    const LONG width = 2 * half.x, height = 2 * half.y;
+    const LONG stepX = static_cast<LONG>(width * 0.9 / (kColumns - 1));
+    const LONG stepY = static_cast<LONG>(height * 0.9 / (kRows - 1));
+    const LONG marginX = static_cast<LONG>(width * 0.05), marginY = static_cast<LONG>(height * 0.05);
+    int counter = 0;
+    for (int i = 0; i < kColumns; ++i) {
+        for (int j = 0; j < kRows; ++j) {
+            CBeamPath* path = beam->GetBeamPath();
+            if (!path || path->GetCount() == 0) return;
+            auto* focus = DynamicDowncast<CBeamStop>(path->GetTail());
+            if (!focus) continue;
+            ++counter;
+            focus->m_Position = CPoint(marginX + i * stepX, marginY + j * stepY);
+            {
+                const CBeamPath copy(*path);
+                beam->SetBeamPath(&copy, false);
+            }
+            OnOnePicture();
+            ShowMessagePaneText(Format("(%i/24) x=%i y=%i", counter, focus->m_Position.x, focus->m_Position.y));
+            // An acquisition that does not finish in time is given up for the next grid point.
+            for (int step = 0; step < kMaxSteps && m_pAcquisition->IsPlaying(); ++step) {
+                m_pAcquisition->OnIdle();
+                ::WaitMs(1);
+            }
+        }
+    }
 }

@@ -13,6 +13,8 @@
 
 class CAcquisition;
 class CBeamGuiding;
+class CDataPointDoc;
+class CDeviceSet;
 class CDocTemplate;
 class CGuiding;
 class CMicroscope;
@@ -21,8 +23,11 @@ class CRunDoc;
 class CMorvaxApp : public CWinApp {
     DECLARE_DYNAMIC(CMorvaxApp)
 public:
-    // Which device libraries the process has: simulated devices, or none at all.
-    enum class Devices { Simulated, None };
+    // Which device libraries the process has: simulated devices (the camera library's camera, or
+    // the camera server's), or none at all.
+    enum class Devices { Simulated, SimulatedServer, None };
+    // The device option's values "sim", "sim-server", "none"; false for any other.
+    static bool ParseDevices(const CString& text, Devices& devices);
 
     // All settings at their defaults; the parameter file path is fixed here, from the start directory.
     CMorvaxApp();
@@ -59,6 +64,19 @@ public:
     bool IsHardwareUsed() const { return m_HardwareUsed; }
     bool IsFirstInstance() const { return m_InstanceLock.IsHeld(); }
     Devices GetDevices() const { return m_Devices; }
+    // Chooses the devices before start-up (a device option on the command line still wins).
+    void SetDevices(Devices devices) { m_Devices = devices; }
+
+    // Run control. The "&Play" action: starts or stops playing and tells the guiding object.
+    void TogglePlay();
+    // Takes over a new data point of the acquisition cycle: the guiding step moves the laser, the
+    // active run appends the data point; after "&One Picture" playing stops.
+    // elapsed: whole seconds between the starts of the last two cycles.
+    void OnNewDataPoint(std::unique_ptr<CDataPointDoc> dataPoint, LONG elapsed);
+    // Moves the preview windows to dp when run shows its preview and dp has something to show.
+    void ShowPreview(CRunDoc& run, CDataPointDoc& dp);
+    // "Calibrate laser": the last focus of the held laser path over a 6 x 4 grid, one picture each.
+    void CalibrateLaser();
 
     CMicroscope* GetMicroscope() const { return m_pMicroscope.get(); }
     CAcquisition* GetAcquisition() const { return m_pAcquisition.get(); }
@@ -83,6 +101,7 @@ public:
     bool m_OnePicture = false;          // not stored
     bool m_StoreDataPoints = true;      // not stored
     bool m_FirstFileNewDone = false;    // not stored
+    bool m_SaveParametersAtExit = true; // tools that borrow the program's start-up keep the file
 
 protected:
     void OnFileNew() override;
@@ -107,6 +126,14 @@ private:
     void OnZoomIn();
     void OnZoomOut();
     void OnUpdateAlwaysEnabled(CCmdUI* pCmdUI);
+    void OnImageAcquisition();
+    void OnPlay() { TogglePlay(); }
+    void OnUpdatePlay(CCmdUI* pCmdUI);
+    void OnOnePicture();
+    void OnTestRun();
+    void OnUpdateTestRun(CCmdUI* pCmdUI);
+    void OnStoreDataPoints();
+    void OnUpdateStoreDataPoints(CCmdUI* pCmdUI);
 
     CString m_ParameterFilePath;
     InstanceLock m_InstanceLock;
@@ -114,6 +141,7 @@ private:
     bool m_HardwareUsed = false;
     bool m_ParametersLoaded = false;    // start-up read (or tried to read) the parameter file
 
+    std::unique_ptr<CDeviceSet> m_pDeviceSet;
     std::unique_ptr<CMicroscope> m_pMicroscope;
     std::unique_ptr<CAcquisition> m_pAcquisition;
     std::unique_ptr<CBeamGuiding> m_pBeamGuiding;
@@ -128,6 +156,25 @@ private:
 
 // The application object of the process (null when none or another kind exists).
 CMorvaxApp* GetMorvaxApp();
+
+// A view with work of its own in every idle call of the application (the run form's hold-to-repeat
+// stepping); the application calls it for every view of every run.
+class CIdleView {
+public:
+    virtual ~CIdleView() = default;
+    virtual void OnIdleUpdate() = 0;
+};
+
+// A view that can show a data point as its run's preview; ShowPreview moves those in preview mode.
+class CPreviewView {
+public:
+    virtual ~CPreviewView() = default;
+    virtual bool IsPreviewMode() const = 0;
+};
+
+// Progress and problems of the subsystems in the message pane of the main frame's status bar (and
+// the diagnostic output when there is no main frame).
+void ShowMessagePaneText(const CString& text);
 
 // User messages the zoom commands send to the main frame.
 constexpr UINT WM_ZOOM_IN = 0x8010;

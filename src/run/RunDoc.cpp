@@ -29,6 +29,7 @@ CRunDoc::CRunDoc() : m_RunStart(CTime::GetCurrentTime()), m_DataPoints(this), m_
     MapCommand(ID_VIEW_LASER_PATH, &CRunDoc::OnViewLaserPath, &CRunDoc::OnUpdateAlwaysEnabled);
     MapCommand(ID_EXPORT_LASER_PATH, &CRunDoc::OnExportLaserPath);
     MapCommand(ID_EXPORT_COMMENT, &CRunDoc::OnExportComment);
+    MapCommand(ID_PREVIEW, &CRunDoc::OnPreview, &CRunDoc::OnUpdatePreview);
     // The application's guiding object computes the detection pictures of this run.
     MapCommand(ID_CALC_ALL_DETECTION_IMAGES, [this] { CGuiding::OnCalcAllDetectionImages(*this); },
                [this](CCmdUI* pCmdUI) { CGuiding::OnUpdateCalcAllDetectionImages(*this, pCmdUI); });
@@ -277,4 +278,18 @@ int CRunDoc::FindDataPointWithPictures(int start, int step)
         candidate += direction;
     }
     return start;
+}
+
+void CRunDoc::OnPreview()
+{
+    m_PreviewVisible = !m_PreviewVisible;
+    CDataPointDoc* last = m_DataPoints.Lookup(m_DataPointCount);
+    CMorvaxApp* app = GetMorvaxApp();
+    if (m_PreviewVisible && last && app) app->ShowPreview(*this, *last);
+}
+
+void CRunDoc::OnUpdatePreview(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(true);
+    pCmdUI->SetCheck(m_PreviewVisible ? 1 : 0);
 }

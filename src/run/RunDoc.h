@@ -122,6 +122,8 @@ private:
     void OnUpdateAlwaysEnabled(CCmdUI* pCmdUI);
     void OnExportLaserPath() { ExportPath(); }
     void OnExportComment() { ExportComment(); }
+    void OnPreview();
+    void OnUpdatePreview(CCmdUI* pCmdUI);
 
     bool m_Active = false;
     // The process-wide active-run token.
