@@ -39,3 +39,15 @@ void ConnectSimulatedScene(SimulatedScene& scene, const SimulatedBoard& board, c
         return BeamOnSensor(volts, *acquisition, x, y);
     });
 }
+
+void ConnectSimulatedScene(const CAcquisitionParams& params)
+{
+    if (const auto* board = dynamic_cast<const SimulatedBoard*>(&CurrentBoard()))
+        ConnectSimulatedScene(CurrentScene(), *board, params);
+}
+
+void DisconnectSimulatedScene()
+{
+    CurrentScene().SetBeamMapper(nullptr);
+    CurrentScene().AttachBoard(nullptr);
+}

@@ -11,6 +11,10 @@ class SimulatedScene;
 // inverse of the calibration and the nanometres per pixel of params, read at every picture (params
 // must outlive the connection). The scene's optics take the pixel size of params as they are now.
 void ConnectSimulatedScene(SimulatedScene& scene, const SimulatedBoard& board, const CAcquisitionParams& params);
+// The start-up's form: the process scene and the process board, when the board is the simulated one.
+void ConnectSimulatedScene(const CAcquisitionParams& params);
+// Leaves the process scene without board and calibration (before params go away).
+void DisconnectSimulatedScene();
 
 // The beam's place on the sensor for the four outputs (volts), in unbinned sensor pixels relative to
 // the window origin: false when pair 1 does not follow pair 2 (the beam is steered off the sample,

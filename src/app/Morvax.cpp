@@ -1,6 +1,7 @@
 #include "app/Morvax.h"
 
 #include "acquisition/Acquisition.h"
+#include "acquisition/SceneConnection.h"
 #include "app/AboutDlg.h"
 #include "app/DeviceSet.h"
 #include "app/Directories.h"
@@ -95,6 +96,7 @@ CMorvaxApp::~CMorvaxApp()
 
     // A start-up that ended before the parameter file was read must not overwrite it with defaults.
     if (m_ParametersLoaded && m_SaveParametersAtExit) SaveParameters(m_ParameterFilePath);
+    if (m_pDeviceSet) DisconnectSimulatedScene();
     m_pAcquisition.reset();
     m_pBeamGuiding.reset();
     m_pMicroscope.reset();
@@ -185,6 +187,7 @@ bool CMorvaxApp::InitInstance()
                                         : m_Devices == Devices::SimulatedServer ? CDeviceSet::Kind::SimulatedServer
                                                                                 : CDeviceSet::Kind::Simulated;
     m_pDeviceSet = std::make_unique<CDeviceSet>(deviceKind);
+    if (deviceKind != CDeviceSet::Kind::None) ConnectSimulatedScene(m_pAcquisition->m_Params);
     m_HardwareUsed = m_HardwareAccess && m_InstanceLock.IsHeld() && m_Devices != Devices::None;
     m_pAcquisition->Init(m_HardwareUsed);
     m_pMicroscope->InitialUpdate(m_HardwareUsed);

@@ -25,7 +25,8 @@ double Wrapped(double angle)
 
 SamplePoint LivingSample::Neuron::Front() const
 {
-    return {cone.x + parameters.coneRadius * std::cos(heading), cone.y + parameters.coneRadius * std::sin(heading)};
+    const double reach = parameters.coneRadius + parameters.filopodiumLength;
+    return {cone.x + reach * std::cos(heading), cone.y + reach * std::sin(heading)};
 }
 
 LivingSample::LivingSample(std::vector<NeuronParameters> neurons, uint32_t seed, bool living)

@@ -9,8 +9,9 @@
 //   heading += turn rate * sum over foci in reach of (dwell fraction * sin(angle to the focus)) * dt
 //            + wander * N(0, 1) * sqrt(dt)
 //   cone    += growth speed * dt along the heading
-// A focus acts when it lies within reach of the cone's front, in front of the cone (within 90
-// degrees of its heading) and outside every soma; its weight is the fraction of the waveform period
+// A focus acts when it lies within reach of the cone's front (its leading edge with the filopodia,
+// as a picture shows it), in front of the cone (within 90 degrees of its heading, seen from the
+// cone's middle) and outside every soma; its weight is the fraction of the waveform period
 // the beam spends there, and only while the laser intensity line is high.
 //
 // Where the defaults come from: neurites of cultured neurons and neuronal cell lines extend at about
@@ -41,8 +42,8 @@ struct NeuronParameters {
     double neuriteWidth = 2;         // um
     double coneRadius = 3;           // um
     int filopodia = 5;
-    double filopodiumLength = 4;     // um, mean
-    double filopodiumWidth = 0.6;    // um
+    double filopodiumLength = 3;     // um, mean
+    double filopodiumWidth = 0.3;    // um
     double growthSpeed = 30;         // um/h
     double wander = 0.3;             // rad / sqrt(h)
     double reach = 5;                // um from the cone's front
@@ -73,6 +74,7 @@ public:
         double heading = 0;                // rad
         double grown = 0;                  // um grown since the start
         std::vector<Filopodium> filopodia;
+        // The leading edge with the filopodia: cone radius plus filopodium length ahead of the middle.
         SamplePoint Front() const;
     };
 
@@ -86,9 +88,9 @@ public:
     const std::vector<Neuron>& Neurons() const { return m_Neurons; }
 
     // Brings the sample to the tick count now (ms, wrapping as the platform clock's): the time since
-    // the previous call grows it with the beam of the previous SetBeam. The first call starts the clock.
+    // the previous call grows it under the beam set last. The first call starts the clock.
     void AdvanceTo(uint32_t tickMs);
-    // The beam from now on: where it dwells and whether the intensity line lets it act.
+    // The beam the sample is under: where it dwells and whether the intensity line lets it act.
     void SetBeam(std::vector<BeamDwell> dwells, bool intense);
 
 private:

@@ -19,7 +19,7 @@ constexpr float kSomaLevel = 1.0f;
 constexpr float kNucleusLevel = 0.8f;
 constexpr float kNeuriteLevel = 0.8f;
 constexpr float kConeLevel = 0.9f;
-constexpr float kFilopodiumLevel = 0.7f;
+constexpr float kFilopodiumLevel = 0.25f;
 
 // A fast local generator: one 64-bit draw gives two nearly normal deviates (sums of four bytes).
 class NoiseSource {
@@ -118,9 +118,21 @@ private:
 };
 }  // namespace
 
-SimulatedScene::SimulatedScene() : m_Sample(LivingSample::StillCell()) {}
+SimulatedScene::SimulatedScene() : m_Sample(LivingSample::StillCell()), m_pSelf(std::make_shared<const SimulatedScene*>(this)) {}
 
 SimulatedScene::~SimulatedScene() = default;
+
+void SimulatedScene::AttachBoard(const SimulatedBoard* board)
+{
+    if (m_pBoard == board) return;
+    if (m_pBoard) m_pBoard->SetCallObserver(nullptr);
+    m_pBoard = board;
+    if (!m_pBoard) return;
+    std::weak_ptr<const SimulatedScene*> self = m_pSelf;
+    m_pBoard->SetCallObserver([self] {
+        if (const auto scene = self.lock()) (*scene)->Advance();
+    });
+}
 
 void SimulatedScene::SetSample(LivingSample sample)
 {
@@ -182,7 +194,7 @@ void SimulatedScene::RenderSample(const SceneExposure& e, std::vector<float>& le
         capsule(neuron.cone, neuron.cone, p.coneRadius, kConeLevel);
         for (const LivingSample::Filopodium& f : neuron.filopodia) {
             const double angle = neuron.heading + f.angle;
-            const double base = p.coneRadius * 0.6;
+            const double base = p.coneRadius * 0.8;
             const SamplePoint from{neuron.cone.x + base * std::cos(angle), neuron.cone.y + base * std::sin(angle)};
             const SamplePoint to{from.x + f.length * std::cos(angle), from.y + f.length * std::sin(angle)};
             capsule(from, to, p.filopodiumWidth / 2, kFilopodiumLevel);
@@ -242,13 +254,14 @@ std::vector<SimulatedScene::Dwell> SimulatedScene::BeamDwells() const
 
 void SimulatedScene::Advance() const
 {
-    m_Sample.AdvanceTo(CurrentClock().TickCount());
+    if (!m_Sample.IsLiving()) return;
     std::vector<BeamDwell> onStage;
     for (const Dwell& d : BeamDwells())
         onStage.push_back({{(m_PictureOriginX + d.x) * m_PixelNmX / 1000, (m_PictureOriginY + d.y) * m_PixelNmY / 1000},
                            d.fraction});
     const bool intense = m_pBoard && m_pBoard->Line(kIntensityLine);
     m_Sample.SetBeam(std::move(onStage), intense);
+    m_Sample.AdvanceTo(CurrentClock().TickCount());
 }
 
 void SimulatedScene::RenderBeam(const SceneExposure& e, float* level) const

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class SimulatedBoard;
@@ -59,8 +60,9 @@ public:
     virtual void Render(const SceneExposure& exposure, uint16_t* out) const;
 
     // The board whose digital lines (light: line 0 high; laser intensity: line 1) and outputs (beam)
-    // the scene shows; not owned.
-    void AttachBoard(const SimulatedBoard* board) { m_pBoard = board; }
+    // the scene shows; not owned. The scene watches its calls, so that the sample grows under the
+    // beam the board held between them.
+    void AttachBoard(const SimulatedBoard* board);
     const SimulatedBoard* Board() const { return m_pBoard; }
 
     // Maps the scanner outputs (DAC0..DAC3 volts) to the laser focus on the sensor, in unbinned
@@ -89,8 +91,8 @@ public:
     };
     std::vector<Dwell> BeamDwells() const;
 
-    // Brings the sample to the platform clock's present (grown with the beam it had since the last
-    // call) and takes the beam as it is now for the time that follows.
+    // Brings the sample to the platform clock's present, grown under the beam as the board holds it
+    // now (the board tells the scene before every change, so it has held it since the last call).
     void Advance() const;
 
 protected:
@@ -113,6 +115,8 @@ private:
     mutable int32_t m_PictureOriginX = 0;
     mutable int32_t m_PictureOriginY = 0;
     mutable uint64_t m_Exposures = 0;  // each exposure draws its own noise
+    // Lives as long as the scene: a board's observer of a scene that is gone does nothing.
+    std::shared_ptr<const SimulatedScene*> m_pSelf;
     // Working pictures, kept between exposures.
     mutable std::vector<float> m_Level;
     mutable std::vector<float> m_SubSamples;

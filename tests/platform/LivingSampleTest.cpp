@@ -78,23 +78,22 @@ TEST(LivingSample, AFocusAtTheLeadingEdgeTurnsTheConeTowardIt)
         return Grown(start, 60 * 1000, std::move(beam), intense).Neurons()[0].heading - cone.heading;
     };
     const double minute = 1.0 / 60;  // h
-    const double side = kPi * 75 / 180;
-    // 3.5 um from the cone's centre at 75 degrees lies 4.0 um from its front: within reach.
+    // Foci 6 um from the cone's middle (as far as its front) are 4.6 um from the front at 45 degrees.
+    const double side = kPi / 4;
     const struct {
         const char* what;
         std::vector<BeamDwell> beam;
         bool intense;
         double expected;  // rad after a minute
     } cases[] = {
-        {"75 degrees to +y", {FocusFromCone(cone, 3.5, side)}, true, p.turnRate * std::sin(side) * minute},
-        {"45 degrees to -y", {FocusFromCone(cone, 3.5, -kPi / 4)}, true, -p.turnRate * std::sin(kPi / 4) * minute},
-        {"a tenth of the period", {FocusFromCone(cone, 3.5, side, 0.1)}, true, 0.1 * p.turnRate * std::sin(side) * minute},
-        {"straight ahead", {FocusFromCone(cone, 5, 0)}, true, 0},
+        {"45 degrees to +y", {FocusFromCone(cone, 6, side)}, true, p.turnRate * std::sin(side) * minute},
+        {"30 degrees to -y", {FocusFromCone(cone, 6, -kPi / 6)}, true, -p.turnRate * std::sin(kPi / 6) * minute},
+        {"a tenth of the period", {FocusFromCone(cone, 6, side, 0.1)}, true, 0.1 * p.turnRate * std::sin(side) * minute},
+        {"straight ahead", {FocusFromCone(cone, 8, 0)}, true, 0},
         {"beyond reach", {FocusFrom(cone.Front(), cone, p.reach + 0.5, kPi / 2)}, true, 0},
-        {"behind the cone's middle", {FocusFromCone(cone, 2, kPi * 0.6)}, true, 0},
         {"on its own soma", {{p.soma, 1.0}}, true, 0},
-        {"intensity line low", {FocusFromCone(cone, 3.5, side)}, false, 0},
-        {"both sides alike", {FocusFromCone(cone, 3.5, side, 0.5), FocusFromCone(cone, 3.5, -side, 0.5)}, true, 0},
+        {"intensity line low", {FocusFromCone(cone, 6, side)}, false, 0},
+        {"both sides alike", {FocusFromCone(cone, 6, side, 0.5), FocusFromCone(cone, 6, -side, 0.5)}, true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,7 +106,7 @@ TEST(LivingSample, AFocusOnAnotherNeuronsSomaDoesNothing)
 {
     NeuronParameters first;
     const SamplePoint front = LivingSample({first}, 9).Neurons()[0].Front();
-    // A second neuron whose soma's edge lies 2 um ahead of the first one's cone.
+    // A second neuron whose soma's edge lies 2 um ahead of the first one's cone front.
     NeuronParameters second;
     second.soma = {front.x + 2 + second.somaRadius, front.y};
     second.direction = kPi / 2;
@@ -121,13 +120,13 @@ TEST(LivingSample, AFocusOnAnotherNeuronsSomaDoesNothing)
 
 TEST(LivingSample, HeldAtTheConeTheLaserSteersItsGrowth)
 {
-    // A focus kept 3.5 um from the cone's centre at 45 degrees to one side, followed as the cone
+    // A focus kept 6 um from the cone's middle at 45 degrees to one side, followed as the cone
     // grows: over an hour the cone turns by the turn rate, the wander (same seed) aside.
     LivingSample guided({}, 21), unguided({}, 21);
     guided.AdvanceTo(0);
     unguided.AdvanceTo(0);
     for (uint32_t t = 5000; t <= kHourMs; t += 5000) {
-        guided.SetBeam({FocusFromCone(guided.Neurons()[0], 3.5, kPi / 4)}, true);
+        guided.SetBeam({FocusFromCone(guided.Neurons()[0], 6, kPi / 4)}, true);
         guided.AdvanceTo(t);
         unguided.AdvanceTo(t);
     }
