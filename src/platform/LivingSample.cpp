@@ -1,5 +1,7 @@
 #include "platform/LivingSample.h"
 
+#include "platform/FileSystem.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -188,5 +190,39 @@ bool ReadNeuronParameters(const std::string& text, NeuronParameters& parameters,
     read.filopodia = static_cast<int>(filopodia);
     parameters = read;
     seed = static_cast<uint32_t>(seedValue);
+    return true;
+}
+
+bool SampleFromOption(const std::string& option, LivingSample& sample, std::string& error)
+{
+    const std::string neuron = "neuron";
+    if (option == neuron) {
+        sample = LivingSample({}, 1);
+        return true;
+    }
+    if (option.rfind(neuron + ":", 0) == 0) {
+        const std::string seedText = option.substr(neuron.size() + 1);
+        char* end = nullptr;
+        const unsigned long long seed = std::strtoull(seedText.c_str(), &end, 10);
+        if (seedText.empty() || *end != '\0' || seedText[0] == '-' || seed > 0xFFFFFFFFull) {
+            error = "the seed of neuron:SEED is a whole number from 0 to 4294967295, not \"" + seedText + "\"";
+            return false;
+        }
+        sample = LivingSample({}, static_cast<uint32_t>(seed));
+        return true;
+    }
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!ReadWholeFile(option, bytes, &reason)) {
+        error = "cannot read the sample file " + option + ": " + reason;
+        return false;
+    }
+    NeuronParameters parameters;
+    uint32_t seed = 1;
+    if (!ReadNeuronParameters(std::string(bytes.begin(), bytes.end()), parameters, seed, error)) {
+        error = option + ": " + error;
+        return false;
+    }
+    sample = LivingSample({parameters}, seed);
     return true;
 }

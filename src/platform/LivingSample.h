@@ -115,3 +115,7 @@ private:
 // direction_deg, neurite_width, cone_radius, filopodia, filopodium_length, filopodium_width,
 // growth_speed, wander, reach, turn_rate, seed). False with a one-line reason in error.
 bool ReadNeuronParameters(const std::string& text, NeuronParameters& parameters, uint32_t& seed, std::string& error);
+
+// The sample a "--sample" option names: "neuron" (seed 1), "neuron:SEED", or the path of a text
+// file of neuron parameters as ReadNeuronParameters takes them. False with a one-line reason.
+bool SampleFromOption(const std::string& option, LivingSample& sample, std::string& error);
