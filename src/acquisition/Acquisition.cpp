@@ -232,10 +232,11 @@ void CAcquisition::RunCycle(LONG elapsed)
     m_BeamWasOn = beam && beam->IsBeamOn();
 
     if (m_CameraKind == kAutomationCamera) {
+        // A sensor size the camera did not deliver must not wipe out the window.
         int16_t columns = 0, rows = 0;
-        m_pCameraServer->RawGetColumns(columns);
-        m_pCameraServer->RawGetRows(rows);
-        if (!m_Params.FitWindowToSensor(columns, rows))
+        const bool known = m_pCameraServer->RawGetColumns(columns) == CameraServerStatus::kOk &&
+                           m_pCameraServer->RawGetRows(rows) == CameraServerStatus::kOk && columns > 0 && rows > 0;
+        if (known && !m_Params.FitWindowToSensor(columns, rows))
             AfxMessageBox("CAquisition: Image Origin, Size and Binning not compatible");
     }
 
@@ -255,7 +256,8 @@ void CAcquisition::RunCycle(LONG elapsed)
 
     if (m_Params.m_LaserOff && beam) beam->SetBeamOn(m_BeamWasOn);
 
-    const bool laserObtained = m_pPending->m_pLaser && TakeLaserPicture(*m_pPending->m_pLaser, laserExposure, earlyLightOff);
+    CImage* laser = m_pPending->m_pLaser.get();
+    const bool laserObtained = laser && TakeLaserPicture(*laser, laserExposure, earlyLightOff);
 
     if (beam) beam->SetBeamIntense(true);
     if (m_pLight) m_pLight->SwitchLight(m_Params.m_LightOnByDefault);

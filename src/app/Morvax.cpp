@@ -526,6 +526,9 @@ void CMorvaxApp::ShowPreview(CRunDoc& run, CDataPointDoc& dp)
     if (!m_pDataPointTemplate) return;
     for (CDocument* doc : m_pDataPointTemplate->GetDocuments()) {
         if (doc == &dp) continue;
+        // The old document must outlive the move of its last view; whether it goes is decided after.
+        const bool autoDelete = doc->m_bAutoDelete;
+        doc->m_bAutoDelete = false;
         bool moved = false;
         for (CView* view : doc->GetViews()) {
             auto* preview = dynamic_cast<CPreviewView*>(view);
@@ -533,8 +536,12 @@ void CMorvaxApp::ShowPreview(CRunDoc& run, CDataPointDoc& dp)
             dp.AddView(view);
             moved = true;
         }
+        doc->m_bAutoDelete = autoDelete;
         if (!moved) continue;
         m_pDataPointTemplate->RemoveDocument(doc);
+        // A data point of a run stays with its run; one opened by itself closes with its last window.
+        auto* oldDataPoint = DynamicDowncast<CDataPointDoc>(doc);
+        if (doc->GetViews().empty() && autoDelete && !(oldDataPoint && oldDataPoint->m_pRunDoc)) doc->OnCloseDocument();
         const std::vector<CDocument*> listed = m_pDataPointTemplate->GetDocuments();
         if (std::find(listed.begin(), listed.end(), &dp) == listed.end()) m_pDataPointTemplate->AddDocument(&dp);
         CHint hint(CHint::kNewPreview, 0, 0, 0, 0);

@@ -57,7 +57,7 @@ public:
     CRunDoc* GetActiveRunDoc();
     void CreateRunDirectory(CString& runDirectory, bool create, LONG number);
 
-    // Busy wait on the millisecond tick counter.
+    // Waits ms on the platform clock (sleeping on the real clock; the virtual clock moves on at once).
     void WaitMs(DWORD ms);
 
     // The hardware decision of start-up: the setting, the first instance and the device libraries.

@@ -47,7 +47,10 @@ public:
     virtual ~CameraServer() = default;
 
     // Checked calls (throw CameraServerError).
-    void Initialize(const std::string& iniPath, int16_t a, int16_t b) { Check(RawInitialize(iniPath, a, b), "Initialize"); }
+    void Initialize(const std::string& iniPath, int16_t a, int16_t b)
+    {
+        Check(RawInitialize(iniPath, a, b), "Initialize");
+    }
     void Prepare() { Check(RawPrepare(), "Prepare"); }
     void Arm(int16_t mode) { Check(RawArm(mode), "Arm"); }
     void Expose(double seconds, int16_t lightFrame) { Check(RawExpose(seconds, lightFrame), "Expose"); }

@@ -104,7 +104,8 @@ int32_t SimulatedCamera::SetExposureTime(Handle handle, int32_t milliseconds)
 
 int32_t SimulatedCamera::SetHBin(Handle handle, int32_t factor)
 {
-    const int32_t status = Use("SetHBin", Arguments({static_cast<double>(handle), static_cast<double>(factor)}), handle);
+    const int32_t status =
+        Use("SetHBin", Arguments({static_cast<double>(handle), static_cast<double>(factor)}), handle);
     if (status != CameraStatus::kOk) return status;
     if (factor < 1 || factor > kMaxBinning) return CameraStatus::kBadArgument;
     m_HBin = factor;
@@ -113,7 +114,8 @@ int32_t SimulatedCamera::SetHBin(Handle handle, int32_t factor)
 
 int32_t SimulatedCamera::SetVBin(Handle handle, int32_t factor)
 {
-    const int32_t status = Use("SetVBin", Arguments({static_cast<double>(handle), static_cast<double>(factor)}), handle);
+    const int32_t status =
+        Use("SetVBin", Arguments({static_cast<double>(handle), static_cast<double>(factor)}), handle);
     if (status != CameraStatus::kOk) return status;
     if (factor < 1 || factor > kMaxBinning) return CameraStatus::kBadArgument;
     m_VBin = factor;

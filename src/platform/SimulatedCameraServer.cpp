@@ -118,7 +118,10 @@ int32_t SimulatedCameraServer::Get(const char* function, int16_t value, int16_t&
 
 int32_t SimulatedCameraServer::RawPutBinX(int16_t factor) { return Put("PutBinX", factor, 1, kMaxBinning, &m_BinX); }
 int32_t SimulatedCameraServer::RawPutBinY(int16_t factor) { return Put("PutBinY", factor, 1, kMaxBinning, &m_BinY); }
-int32_t SimulatedCameraServer::RawPutStartX(int16_t column) { return Put("PutStartX", column, 0, INT16_MAX, &m_StartX); }
+int32_t SimulatedCameraServer::RawPutStartX(int16_t column)
+{
+    return Put("PutStartX", column, 0, INT16_MAX, &m_StartX);
+}
 int32_t SimulatedCameraServer::RawPutStartY(int16_t row) { return Put("PutStartY", row, 0, INT16_MAX, &m_StartY); }
 int32_t SimulatedCameraServer::RawPutNumX(int16_t columns) { return Put("PutNumX", columns, 1, INT16_MAX, &m_NumX); }
 int32_t SimulatedCameraServer::RawPutNumY(int16_t rows) { return Put("PutNumY", rows, 1, INT16_MAX, &m_NumY); }
@@ -132,8 +135,14 @@ int32_t SimulatedCameraServer::RawGetColumns(int16_t& columns)
 int32_t SimulatedCameraServer::RawGetRows(int16_t& rows) { return Get("GetRows", SimulatedScene::kSensorRows, rows); }
 
 // The fixed settings have no effect on the simulated picture.
-int32_t SimulatedCameraServer::RawPutGain(int16_t value) { return Put("PutGain", value, INT16_MIN, INT16_MAX, nullptr); }
-int32_t SimulatedCameraServer::RawPutOffset(int16_t value) { return Put("PutOffset", value, INT16_MIN, INT16_MAX, nullptr); }
+int32_t SimulatedCameraServer::RawPutGain(int16_t value)
+{
+    return Put("PutGain", value, INT16_MIN, INT16_MAX, nullptr);
+}
+int32_t SimulatedCameraServer::RawPutOffset(int16_t value)
+{
+    return Put("PutOffset", value, INT16_MIN, INT16_MAX, nullptr);
+}
 int32_t SimulatedCameraServer::RawPutAntiBlooming(int16_t value)
 {
     return Put("PutAntiBlooming", value, INT16_MIN, INT16_MAX, nullptr);
@@ -142,7 +151,10 @@ int32_t SimulatedCameraServer::RawPutShutterMode(int16_t value)
 {
     return Put("PutShutterMode", value, INT16_MIN, INT16_MAX, nullptr);
 }
-int32_t SimulatedCameraServer::RawPutCoolerOn(int16_t value) { return Put("PutCoolerOn", value, INT16_MIN, INT16_MAX, nullptr); }
+int32_t SimulatedCameraServer::RawPutCoolerOn(int16_t value)
+{
+    return Put("PutCoolerOn", value, INT16_MIN, INT16_MAX, nullptr);
+}
 int32_t SimulatedCameraServer::RawPutTriggerMode(int16_t value)
 {
     return Put("PutTriggerMode", value, INT16_MIN, INT16_MAX, nullptr);

@@ -1,7 +1,8 @@
 // The morvax program: the application object on the Qt host.
-//   morvax [--devices=sim|none] [FILE]
-// --devices=sim (the default) runs with the simulated board, cameras and light, --devices=none
-// without any device library; FILE is a run or data point to open at start.
+//   morvax [--devices=sim|sim-server|none] [FILE]
+// --devices=sim (the default) runs with the simulated board, camera and light, sim-server finds the
+// simulated camera server instead of the camera library's camera, --devices=none runs without any
+// device library; FILE is a run or data point to open at start.
 
 #include "app/Morvax.h"
 #include "qt/QtHost.h"
