@@ -2,6 +2,7 @@
 
 #include "acquisition/AcquisitionParams.h"
 #include "beam/Calibration.h"
+#include "framework/Host.h"
 #include "platform/SimulatedBoard.h"
 #include "platform/SimulatedScene.h"
 
@@ -50,4 +51,16 @@ void DisconnectSimulatedScene()
 {
     CurrentScene().SetBeamMapper(nullptr);
     CurrentScene().AttachBoard(nullptr);
+}
+
+void ChooseSimulatedSample(const std::vector<std::string>& arguments, const std::string& operation)
+{
+    const std::string option = "--sample=";
+    for (const std::string& argument : arguments) {
+        if (argument.rfind(option, 0) != 0) continue;
+        LivingSample sample = LivingSample::StillCell();
+        std::string error;
+        if (SampleFromOption(argument.substr(option.size()), sample, error)) CurrentScene().SetSample(std::move(sample));
+        else AfxMessageBox(operation + ": " + error);
+    }
 }

@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <vector>
+
 // Couples the simulated scene to the simulated board and the laser calibration, so that the
 // simulated cameras show the laser spots where the board's outputs point. Called once at start-up
 // when simulated devices are chosen.
@@ -15,6 +18,11 @@ void ConnectSimulatedScene(SimulatedScene& scene, const SimulatedBoard& board, c
 void ConnectSimulatedScene(const CAcquisitionParams& params);
 // Leaves the process scene without board and calibration (before params go away).
 void DisconnectSimulatedScene();
+
+// Puts the sample of a "--sample=neuron[:SEED]" or "--sample=FILE" argument under the process
+// scene's microscope (the still cell stays without one). A bad value is reported with a message
+// naming the operation, and the still cell stays.
+void ChooseSimulatedSample(const std::vector<std::string>& arguments, const std::string& operation);
 
 // The beam's place on the sensor for the four outputs (volts), in unbinned sensor pixels relative to
 // the window origin: false when pair 1 does not follow pair 2 (the beam is steered off the sample,

@@ -187,7 +187,10 @@ bool CMorvaxApp::InitInstance()
                                         : m_Devices == Devices::SimulatedServer ? CDeviceSet::Kind::SimulatedServer
                                                                                 : CDeviceSet::Kind::Simulated;
     m_pDeviceSet = std::make_unique<CDeviceSet>(deviceKind);
-    if (deviceKind != CDeviceSet::Kind::None) ConnectSimulatedScene(m_pAcquisition->m_Params);
+    if (deviceKind != CDeviceSet::Kind::None) {
+        ConnectSimulatedScene(m_pAcquisition->m_Params);
+        ChooseSimulatedSample(m_Arguments, "CMorvaxApp::InitInstance");
+    }
     m_HardwareUsed = m_HardwareAccess && m_InstanceLock.IsHeld() && m_Devices != Devices::None;
     m_pAcquisition->Init(m_HardwareUsed);
     m_pMicroscope->InitialUpdate(m_HardwareUsed);
