@@ -161,3 +161,26 @@ TEST_F(SceneConnectionTest, EveryFocusOfTheWaveformIsDrawnByTheTimeTheBeamSpends
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ChooseSimulatedSample, TheSampleOptionPutsALivingNeuronUnderTheMicroscope)
+{
+    CScriptedHost host;
+    SimulatedScene scene;
+    ScopedScene useScene(scene);
+    ChooseSimulatedSample({"morvax", "--devices=sim"}, "CMorvaxApp::InitInstance");
+    EXPECT_FALSE(scene.Sample().IsLiving());
+    ChooseSimulatedSample({"--sample=neuron:12"}, "CMorvaxApp::InitInstance");
+    EXPECT_TRUE(scene.Sample().IsLiving());
+    EXPECT_EQ(scene.Sample().Seed(), 12u);
+    EXPECT_TRUE(host.Messages().empty());
+
+    ChooseSimulatedSample({"--sample=neuron:twelve"}, "CMorvaxApp::InitInstance");
+    EXPECT_EQ(scene.Sample().Seed(), 12u);  // unchanged
+    EXPECT_EQ(host.MessageTexts(),
+              std::vector<CString>{"CMorvaxApp::InitInstance: the seed of neuron:SEED is a whole number from 0 to "
+                                   "4294967295, not \"twelve\""});
+}
+
+}  // namespace
