@@ -125,7 +125,8 @@ SimulatedScene::~SimulatedScene() = default;
 void SimulatedScene::AttachBoard(const SimulatedBoard* board)
 {
     if (m_pBoard == board) return;
-    if (m_pBoard) m_pBoard->SetCallObserver(nullptr);
+    // The board left behind may be gone already: it is not touched. Should it still call, the scene
+    // only brings its sample to the present.
     m_pBoard = board;
     if (!m_pBoard) return;
     std::weak_ptr<const SimulatedScene*> self = m_pSelf;

@@ -1,12 +1,14 @@
-// The whole loop on the virtual clock: Play with feedback guiding takes pictures of the living
-// sample with the simulated camera, detects the growth cone, moves the laser focus, and the focus
-// turns the cone; with the beam off the same neuron (same seed) grows on unturned.
+// Play on the virtual clock with the simulated devices: the laser picture of a cycle shows the spot where
+// the calibration puts the focus, and feedback guiding turns the growth cone of a living sample toward
+// the side the laser holds, where the same neuron (same seed) grows on unturned with the beam off.
 
 #include "acquisition/Acquisition.h"
 #include "app/Morvax.h"
 #include "beam/BeamGuiding.h"
 #include "beam/BeamPath.h"
 #include "beam/BeamStop.h"
+#include "datapoint/DataPointDoc.h"
+#include "imaging/Image.h"
 #include "framework/ScriptedHost.h"
 #include "imaging/Guiding.h"
 #include "platform/Clock.h"
@@ -29,9 +31,9 @@ struct LoopResult {
     int dataPoints = 0;
 };
 
-class LivingSampleLoopTest : public ::testing::Test {
+class SimulatedMicroscopeTest : public ::testing::Test {
 protected:
-    LivingSampleLoopTest() : m_Cwd(m_Dir) { ::setenv("HOME", m_Dir.path.c_str(), 1); }
+    SimulatedMicroscopeTest() : m_Cwd(m_Dir) { ::setenv("HOME", m_Dir.path.c_str(), 1); }
 
     // Records cycles data points of a living neuron (seed) with a focus held at its growth cone on a
     // guide line turned by angle from the neurite, feedback guiding, the beam on or off.
@@ -106,7 +108,7 @@ protected:
     ScopedBoard m_UseBoard{m_Board};
 };
 
-TEST_F(LivingSampleLoopTest, FeedbackGuidingTurnsTheConeTowardTheSideTheLaserHolds)
+TEST_F(SimulatedMicroscopeTest, FeedbackGuidingTurnsTheConeTowardTheSideTheLaserHolds)
 {
     const int cycles = 300;  // 25 minutes of 5 s cycles
     const double angle = 15 * kPi / 180;
@@ -131,6 +133,58 @@ TEST_F(LivingSampleLoopTest, FeedbackGuidingTurnsTheConeTowardTheSideTheLaserHol
     };
     EXPECT_LT(offPath(guided), offPath(unguided));
     EXPECT_NEAR(guided.end.grown, p.growthSpeed * hours, 0.1);
+}
+
+TEST_F(SimulatedMicroscopeTest, TheLaserPictureOfACycleShowsTheSpotWhereTheCalibrationPutsTheFocus)
+{
+    CMorvaxApp app;
+    app.m_SaveParametersAtExit = false;
+    ASSERT_TRUE(app.InitInstance());
+    const CAcquisitionParams& params = app.GetAcquisition()->m_Params;  // laser binning 2
+    const CPoint position(300000, 150000);
+    CBeamPath path;
+    path.AddStop(new CBeamStop(position, CPoint(1000, 0), CPoint(1000, 1000), app.GetBeamStopTemplate()));
+    // Placed on the camera as the guiding step places the foci it moves.
+    path.m_Origin = CPoint(params.m_XOrigin, params.m_YOrigin);
+    CBeamGuiding& beam = *app.GetBeamGuiding();
+    beam.SetBeamPath(&path, true);
+    beam.SetBeamOn(true);
+    CRunDoc* run = app.GetActiveRunDoc();
+    ASSERT_NE(run, nullptr);
+    app.TogglePlay();
+    while (run->GetDataPointCount() < 1) {
+        const CTime due = app.GetAcquisition()->GetNextCycleTime();
+        app.OnIdle(0);
+        if (app.GetAcquisition()->GetNextCycleTime() == due) WaitMs(100);
+    }
+    app.TogglePlay();
+    CDataPointDoc* dataPoint = nullptr;
+    ASSERT_TRUE(run->GetDataPoint(1, dataPoint) && dataPoint);
+    const CImage* laser = dataPoint->GetLaserImage();
+    ASSERT_TRUE(laser);
+    // The centroid of the pixels above half the brightest (stored with 8 bits, read on the 16-bit scale).
+    auto at = [&](UINT px, UINT py) {
+        WORD v = 0;
+        laser->GetPixel16(WORD(px), WORD(py), v);
+        return v;
+    };
+    WORD peak = 0;
+    for (UINT py = 0; py < laser->Height(); ++py)
+        for (UINT px = 0; px < laser->Width(); ++px) peak = std::max(peak, at(px, py));
+    double sum = 0, x = 0, y = 0;
+    for (UINT py = 0; py < laser->Height(); ++py)
+        for (UINT px = 0; px < laser->Width(); ++px) {
+            const WORD v = at(px, py);
+            if (v < peak / 2) continue;
+            sum += v;
+            x += px * double(v);
+            y += py * double(v);
+        }
+    ASSERT_GT(sum, 0);
+    // The board sees the focus moved by the path's origin; the picture is binned by 2.
+    const double binning = params.m_LaserBinning;
+    EXPECT_NEAR(x / sum, (position.x + path.m_Origin.x) / (params.m_NmPerPixel.cx * binning), 1.0);
+    EXPECT_NEAR(y / sum, (position.y + path.m_Origin.y) / (params.m_NmPerPixel.cy * binning), 1.0);
 }
 
 }  // namespace
