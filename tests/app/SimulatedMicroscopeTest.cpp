@@ -29,6 +29,9 @@ struct LoopResult {
     LivingSample::Neuron start;
     LivingSample::Neuron end;
     int dataPoints = 0;
+    // The cell and axon areas (nm^2) the feedback step measured at the second and the last data point.
+    double firstCellArea = 0, lastCellArea = 0;
+    double firstAxonArea = 0, lastAxonArea = 0;
 };
 
 class SimulatedMicroscopeTest : public ::testing::Test {
@@ -96,6 +99,16 @@ protected:
         app.TogglePlay();
         result.dataPoints = run->GetDataPointCount();
         result.end = scene.Sample().Neurons()[0];
+        auto areas = [&](int number, double& cell, double& axon) {
+            CDataPointDoc* dataPoint = nullptr;
+            if (!run->GetDataPoint(number, dataPoint) || !dataPoint || !dataPoint->m_pLaserPath) return;
+            for (const CBeamStop* measured : dataPoint->m_pLaserPath->Stops()) {
+                cell = measured->m_AuxB;
+                axon = measured->m_AuxA;
+            }
+        };
+        areas(2, result.firstCellArea, result.firstAxonArea);
+        areas(result.dataPoints, result.lastCellArea, result.lastAxonArea);
         return result;
     }
 
@@ -133,6 +146,10 @@ TEST_F(SimulatedMicroscopeTest, FeedbackGuidingTurnsTheConeTowardTheSideTheLaser
     };
     EXPECT_LT(offPath(guided), offPath(unguided));
     EXPECT_NEAR(guided.end.grown, p.growthSpeed * hours, 0.1);
+    // The areas the feedback step measures grow with the neurite: by about its width times the
+    // length grown (2 um x 12.5 um), well above the detection's noise.
+    EXPECT_GT(guided.lastCellArea - guided.firstCellArea, 0.5 * p.neuriteWidth * guided.end.grown * 1e6);
+    EXPECT_GT(guided.lastAxonArea - guided.firstAxonArea, 0.5 * p.neuriteWidth * guided.end.grown * 1e6);
 }
 
 TEST_F(SimulatedMicroscopeTest, TheLaserPictureOfACycleShowsTheSpotWhereTheCalibrationPutsTheFocus)
