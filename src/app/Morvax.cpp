@@ -3,15 +3,13 @@
 #include "acquisition/Acquisition.h"
 #include "acquisition/SceneConnection.h"
 #include "app/AboutDlg.h"
-#include "app/DeviceSet.h"
 #include "app/Directories.h"
 #include "app/GeneralPropertiesDlg.h"
 #include "app/ReferenceImageDlg.h"
 #include "app/Resource.h"
 #include "beam/BeamGuiding.h"
-#include "beam/Microscope.h"
 #include "beam/BeamPath.h"
-#include "beam/BeamStop.h"
+#include "beam/Microscope.h"
 #include "datapoint/DataPointDoc.h"
 #include "datapoint/Hint.h"
 #include "framework/ArchiveFile.h"
@@ -183,11 +181,8 @@ bool CMorvaxApp::InitInstance()
     m_ParametersLoaded = true;
 
     // 23. The devices are wired here, then each owner opens its own.
-    const CDeviceSet::Kind deviceKind = m_Devices == Devices::None              ? CDeviceSet::Kind::None
-                                        : m_Devices == Devices::SimulatedServer ? CDeviceSet::Kind::SimulatedServer
-                                                                                : CDeviceSet::Kind::Simulated;
-    m_pDeviceSet = std::make_unique<CDeviceSet>(deviceKind);
-    if (deviceKind != CDeviceSet::Kind::None) {
+    m_pDeviceSet = std::make_unique<CDeviceSet>(m_Devices);
+    if (m_Devices != Devices::None) {
         ConnectSimulatedScene(m_pAcquisition->m_Params);
         ChooseSimulatedSample(m_Arguments, "CMorvaxApp::InitInstance");
     }

@@ -4,6 +4,7 @@
 // parameter file "Params.dat", guards the hardware (only the first running instance drives it)
 // and routes the application-level commands.
 
+#include "app/DeviceSet.h"
 #include "beam/BeamStopDlg.h"
 #include "framework/Geometry.h"
 #include "framework/WinApp.h"
@@ -14,7 +15,6 @@
 class CAcquisition;
 class CBeamGuiding;
 class CDataPointDoc;
-class CDeviceSet;
 class CDocTemplate;
 class CGuiding;
 class CMicroscope;
@@ -25,7 +25,7 @@ class CMorvaxApp : public CWinApp {
 public:
     // Which device libraries the process has: simulated devices (the camera library's camera, or
     // the camera server's), or none at all.
-    enum class Devices { Simulated, SimulatedServer, None };
+    using Devices = CDeviceSet::Kind;
     // The device option's values "sim", "sim-server", "none"; false for any other.
     static bool ParseDevices(const CString& text, Devices& devices);
 
