@@ -17,9 +17,9 @@
 // Where the defaults come from: neurites of cultured neurons and neuronal cell lines extend at about
 // 10 to 50 um/h (30 um/h here); growth cones are 5 to 10 um across with filopodia of a few um.
 // In published optical guidance experiments a focus held at the leading edge of a growth cone
-// turned it by 30 to 90 degrees within about half an hour to an hour; a turn rate of 2 rad/h at full
-// dwell (an angle of 90 degrees to the focus) gives such turns for the dwell fractions of one to three
-// foci. The wander (0.3 rad per sqrt(h)) keeps unguided neurites nearly straight over tens of um, as
+// turned it by tens of degrees, up to about 90, within tens of minutes; a turn rate of 2 rad/h at
+// full dwell (an angle of 90 degrees to the focus) gives such turns for the dwell fractions of one to
+// three foci. The wander (0.3 rad per sqrt(h)) keeps unguided neurites nearly straight over tens of um, as
 // they grow on a uniform substrate.
 
 #include <cstdint>
@@ -34,7 +34,7 @@ struct SamplePoint {
 
 // One neuron's shape at the start and how it grows and answers the laser.
 struct NeuronParameters {
-    SamplePoint soma{415.5, 229.9};  // um: the middle of the default camera window
+    SamplePoint soma{415.5, 229.9};  // um: soma and neurite lie in the default camera window
     double somaRadius = 10;          // um
     double nucleusRadius = 4;        // um
     double neuriteLength = 80;       // um at the start, along the initial direction
