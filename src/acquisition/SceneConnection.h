@@ -1,16 +1,16 @@
 #pragma once
-#include <string>
-#include <vector>
-
 // Couples the simulated scene to the simulated board and the laser calibration, so that the
 // simulated cameras show the laser spots where the board's outputs point. Called once at start-up
 // when simulated devices are chosen.
+
+#include <string>
+#include <vector>
 
 class CAcquisitionParams;
 class SimulatedBoard;
 class SimulatedScene;
 
-// The scene shows board's light and beam; the beam's voltages become sensor pixels through the
+// The scene shows the board's light and beam; the beam's voltages become sensor pixels through the
 // inverse of the calibration and the nanometres per pixel of params, read at every picture (params
 // must outlive the connection). The scene's optics take the pixel size of params as they are now.
 void ConnectSimulatedScene(SimulatedScene& scene, const SimulatedBoard& board, const CAcquisitionParams& params);
