@@ -60,7 +60,9 @@ void ChooseSimulatedSample(const std::vector<std::string>& arguments, const std:
         if (argument.rfind(option, 0) != 0) continue;
         LivingSample sample = LivingSample::StillCell();
         std::string error;
-        if (SampleFromOption(argument.substr(option.size()), sample, error)) CurrentScene().SetSample(std::move(sample));
-        else AfxMessageBox(operation + ": " + error);
+        if (SampleFromOption(argument.substr(option.size()), sample, error))
+            CurrentScene().SetSample(std::move(sample));
+        else
+            AfxMessageBox(operation + ": " + error);
     }
 }

@@ -164,8 +164,8 @@ bool ReadNeuronParameters(const std::string& text, NeuronParameters& parameters,
         const std::string key = equals == std::string::npos ? trimmed(line) : trimmed(line.substr(0, equals));
         const auto field = fields.find(key);
         if (equals == std::string::npos || field == fields.end()) {
-            error = "line " + std::to_string(number) + ": expected one of the sample's parameters as key = value, not \"" +
-                    key + "\"";
+            error = "line " + std::to_string(number) +
+                    ": expected one of the sample's parameters as key = value, not \"" + key + "\"";
             return false;
         }
         const std::string valueText = trimmed(line.substr(equals + 1));

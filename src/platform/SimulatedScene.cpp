@@ -58,16 +58,23 @@ public:
     // picture's own levels.
     ShapePainter(const SceneExposure& e, std::vector<float>& grid)
         : m_E(e), m_Bin(std::max(1, e.binning)), m_Sub(std::min(m_Bin, kMaxSubSamples)),
-          m_Width(e.width / m_Bin * m_Sub), m_Height(e.height / m_Bin * m_Sub), m_Step(static_cast<double>(m_Bin) / m_Sub),
+          m_Width(e.width / m_Bin * m_Sub), m_Height(e.height / m_Bin * m_Sub),
+          m_Step(static_cast<double>(m_Bin) / m_Sub),
           m_Thickness(grid)
     {
         m_Thickness.assign(static_cast<size_t>(m_Width) * m_Height, 0.0f);
     }
 
-    static bool SamplesEveryPixelOnce(const SceneExposure& e) { return std::min(std::max(1, e.binning), kMaxSubSamples) == 1; }
+    static bool SamplesEveryPixelOnce(const SceneExposure& e)
+    {
+        return std::min(std::max(1, e.binning), kMaxSubSamples) == 1;
+    }
 
     // A capsule from a to b of radius r (sensor pixels): the picture takes the larger thickness.
-    void Capsule(double ax, double ay, double bx, double by, double r, float level) { Paint(ax, ay, bx, by, r, level, false); }
+    void Capsule(double ax, double ay, double bx, double by, double r, float level)
+    {
+        Paint(ax, ay, bx, by, r, level, false);
+    }
     // Blends level in over the disc, whatever was there.
     void BlendDisc(double cx, double cy, double r, float level) { Paint(cx, cy, cx, cy, r, level, true); }
 
@@ -90,10 +97,13 @@ private:
     void Paint(double ax, double ay, double bx, double by, double r, float level, bool blend)
     {
         const double reach = r + 1.0;
-        const int x0 = std::max(0, static_cast<int>(std::floor((std::min(ax, bx) - reach - m_E.originX) / m_Step)));
-        const int x1 = std::min(m_Width - 1, static_cast<int>(std::ceil((std::max(ax, bx) + reach - m_E.originX) / m_Step)));
-        const int y0 = std::max(0, static_cast<int>(std::floor((std::min(ay, by) - reach - m_E.originY) / m_Step)));
-        const int y1 = std::min(m_Height - 1, static_cast<int>(std::ceil((std::max(ay, by) + reach - m_E.originY) / m_Step)));
+        // Grid points of the shape's bounding box.
+        auto gridX = [&](double x) { return (x - m_E.originX) / m_Step; };
+        auto gridY = [&](double y) { return (y - m_E.originY) / m_Step; };
+        const int x0 = std::max(0, static_cast<int>(std::floor(gridX(std::min(ax, bx) - reach))));
+        const int x1 = std::min(m_Width - 1, static_cast<int>(std::ceil(gridX(std::max(ax, bx) + reach))));
+        const int y0 = std::max(0, static_cast<int>(std::floor(gridY(std::min(ay, by) - reach))));
+        const int y1 = std::min(m_Height - 1, static_cast<int>(std::ceil(gridY(std::max(ay, by) + reach))));
         const double dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy;
         for (int gy = y0; gy <= y1; ++gy) {
             const double py = SampleY(gy);
@@ -118,7 +128,10 @@ private:
 };
 }  // namespace
 
-SimulatedScene::SimulatedScene() : m_Sample(LivingSample::StillCell()), m_pSelf(std::make_shared<const SimulatedScene*>(this)) {}
+SimulatedScene::SimulatedScene()
+    : m_Sample(LivingSample::StillCell()), m_pSelf(std::make_shared<const SimulatedScene*>(this))
+{
+}
 
 SimulatedScene::~SimulatedScene() = default;
 
@@ -234,7 +247,8 @@ std::vector<SimulatedScene::Dwell> SimulatedScene::BeamDwells() const
         else dwells.push_back({x, y, fraction});
     };
     if (!m_pBoard->IsPlaying()) {
-        const double volts[4] = {m_pBoard->Voltage(0), m_pBoard->Voltage(1), m_pBoard->Voltage(2), m_pBoard->Voltage(3)};
+        const double volts[4] = {m_pBoard->Voltage(0), m_pBoard->Voltage(1), m_pBoard->Voltage(2),
+                                 m_pBoard->Voltage(3)};
         add(volts, 1.0);
         return dwells;
     }
@@ -246,7 +260,8 @@ std::vector<SimulatedScene::Dwell> SimulatedScene::BeamDwells() const
         const int16_t* codes = &buffer[first * 4];
         size_t last = first + 1;
         while (last < frames && std::equal(codes, codes + 4, &buffer[last * 4])) ++last;
-        const double volts[4] = {CodeToVolts(codes[0]), CodeToVolts(codes[1]), CodeToVolts(codes[2]), CodeToVolts(codes[3])};
+        const double volts[4] = {CodeToVolts(codes[0]), CodeToVolts(codes[1]), CodeToVolts(codes[2]),
+                                 CodeToVolts(codes[3])};
         add(volts, (last - first) * perFrame);
         first = last;
     }
@@ -289,7 +304,8 @@ void SimulatedScene::RenderBeam(const SceneExposure& e, float* level) const
             const double py = e.originY + y * bin + (bin - 1) / 2.0 - sy;
             for (int x = x0; x <= x1; ++x) {
                 const double px = e.originX + x * bin + (bin - 1) / 2.0 - sx;
-                level[static_cast<size_t>(y) * w + x] += static_cast<float>(amplitude * std::exp(-(px * px + py * py) * inverse2Sigma2));
+                const double light = amplitude * std::exp(-(px * px + py * py) * inverse2Sigma2);
+                level[static_cast<size_t>(y) * w + x] += static_cast<float>(light);
             }
         }
     }

@@ -152,7 +152,8 @@ TEST_F(SceneConnectionTest, EveryFocusOfTheWaveformIsDrawnByTheTimeTheBeamSpends
         return BrightestSpot(picture, CRect(c.x - halfWidth, c.y - 20, c.x + halfWidth, c.y + 20));
     };
     const Spot first = around({150000, 150000}, 20), second = around({400000, 150000}, 20);
-    EXPECT_NEAR(double(first.peak - SimulatedScene::Levels().dark) / (second.peak - SimulatedScene::Levels().dark), 3.0, 0.3);
+    const int dark = SimulatedScene::Levels().dark;
+    EXPECT_NEAR(double(first.peak - dark) / (second.peak - dark), 3.0, 0.3);
     const Spot line = around({300000, 250000}, 120);
     // The scan is a line 40 um long: about 144 pixels at 277 nm per pixel.
     EXPECT_GT(line.pixels, 100u * 3);

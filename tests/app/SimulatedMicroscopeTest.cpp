@@ -74,7 +74,8 @@ protected:
             return CPoint(LONG(std::lround(um.x * 1000 - params.m_XOrigin * 277.0)),
                           LONG(std::lround(um.y * 1000 - params.m_YOrigin * 277.0)));
         };
-        const CPoint direction(LONG(std::lround(1000 * std::cos(lineAngle))), LONG(std::lround(1000 * std::sin(lineAngle))));
+        const CPoint direction(LONG(std::lround(1000 * std::cos(lineAngle))),
+                               LONG(std::lround(1000 * std::sin(lineAngle))));
         const double frontUm = cone.parameters.coneRadius + cone.parameters.filopodiumLength;
         auto* focus = new CBeamStop(toPicture(along(frontUm + guiding.m_BeamAdvance / 1000.0)),
                                     direction, CPoint(1000, 1000), app.GetBeamStopTemplate());

@@ -39,7 +39,8 @@ TEST_F(RecordSampleTest, TheSummaryTellsHowFarTheSeededNeuronGrew)
                   "24 data points in 116 s, tip grew 1.9 um", 0),
               0u);
     // The still cell does not grow.
-    EXPECT_EQ(Summary(RunCli("record --count 3 --virtual-time")).rfind("3 data points in 11 s, tip grew 0.0 um", 0), 0u);
+    EXPECT_EQ(Summary(RunCli("record --count 3 --virtual-time")).rfind("3 data points in 11 s, tip grew 0.0 um", 0),
+              0u);
 }
 
 TEST_F(RecordSampleTest, BadSampleValuesAreRefusedWithTheirReason)

@@ -27,7 +27,8 @@ LivingSample Grown(LivingSample sample, uint32_t ms, std::vector<BeamDwell> beam
 BeamDwell FocusFrom(const SamplePoint& from, const LivingSample::Neuron& n, double distance, double angle,
                     double fraction = 1.0)
 {
-    return {{from.x + distance * std::cos(n.heading + angle), from.y + distance * std::sin(n.heading + angle)}, fraction};
+    const double direction = n.heading + angle;
+    return {{from.x + distance * std::cos(direction), from.y + distance * std::sin(direction)}, fraction};
 }
 BeamDwell FocusFromCone(const LivingSample::Neuron& n, double distance, double angle, double fraction = 1.0)
 {
@@ -88,7 +89,8 @@ TEST(LivingSample, AFocusAtTheLeadingEdgeTurnsTheConeTowardIt)
     } cases[] = {
         {"45 degrees to +y", {FocusFromCone(cone, 6, side)}, true, p.turnRate * std::sin(side) * minute},
         {"30 degrees to -y", {FocusFromCone(cone, 6, -kPi / 6)}, true, -p.turnRate * std::sin(kPi / 6) * minute},
-        {"a tenth of the period", {FocusFromCone(cone, 6, side, 0.1)}, true, 0.1 * p.turnRate * std::sin(side) * minute},
+        {"a tenth of the period", {FocusFromCone(cone, 6, side, 0.1)}, true,
+         0.1 * p.turnRate * std::sin(side) * minute},
         {"straight ahead", {FocusFromCone(cone, 8, 0)}, true, 0},
         {"beyond reach", {FocusFrom(cone.Front(), cone, p.reach + 0.5, kPi / 2)}, true, 0},
         {"on its own soma", {{p.soma, 1.0}}, true, 0},
