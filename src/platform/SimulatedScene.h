@@ -52,6 +52,9 @@ public:
 
     SimulatedScene();
     virtual ~SimulatedScene();
+    // The board watches this very object.
+    SimulatedScene(const SimulatedScene&) = delete;
+    SimulatedScene& operator=(const SimulatedScene&) = delete;
 
     // Renders one exposure into out, (width / binning) x (height / binning) 16-bit pixels in rows,
     // row 0 at the top. Brightness is proportional to the exposure time. The light and the beam are

@@ -22,15 +22,17 @@ CImage Picture(const SimulatedScene& scene, const SceneExposure& e)
     return image;
 }
 
-SimulatedScene NoiselessScene()
-{
-    SimulatedScene scene;
-    SimulatedScene::Levels levels;
-    levels.noise = 0;
-    levels.darkNoise = 0;
-    scene.SetLevels(levels);
-    return scene;
-}
+// A scene without noise, so that pictures compare pixel by pixel.
+class NoiselessScene : public SimulatedScene {
+public:
+    NoiselessScene()
+    {
+        Levels levels;
+        levels.noise = 0;
+        levels.darkNoise = 0;
+        SetLevels(levels);
+    }
+};
 
 // Sensor coordinate of a stage position (micrometres, the default pixel size).
 double Sensor(double um) { return um * 1000 / SimulatedScene::kDefaultPixelNm; }
@@ -41,7 +43,7 @@ TEST(SimulatedScene, TheSameSensorPixelsLookTheSameThroughAnyWindow)
 {
     VirtualClock clock;
     ScopedClock scopedClock(clock);
-    const SimulatedScene scene = NoiselessScene();
+    const NoiselessScene scene;
     const CImage wide = Picture(scene, kDefaultWindow);
     const SceneExposure moved{1300, 500, 700, 600, 1, 100};
     const CImage part = Picture(scene, moved);
@@ -54,7 +56,7 @@ TEST(SimulatedScene, ABinnedPixelIsTheMeanOfItsSensorPixels)
 {
     VirtualClock clock;
     ScopedClock scopedClock(clock);
-    const SimulatedScene scene = NoiselessScene();
+    const NoiselessScene scene;
     const CImage full = Picture(scene, kDefaultWindow);
     for (int bin : {2, 3, 4}) {
         SceneExposure e = kDefaultWindow;
