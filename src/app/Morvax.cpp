@@ -1,6 +1,7 @@
 #include "app/Morvax.h"
 
 #include "acquisition/Acquisition.h"
+#include "acquisition/SceneConnection.h"
 #include "app/AboutDlg.h"
 #include "app/Directories.h"
 #include "app/GeneralPropertiesDlg.h"
@@ -95,6 +96,7 @@ CMorvaxApp::~CMorvaxApp()
 
     // A start-up that ended before the parameter file was read must not overwrite it with defaults.
     if (m_ParametersLoaded && m_SaveParametersAtExit) SaveParameters(m_ParameterFilePath);
+    if (m_pDeviceSet) DisconnectSimulatedScene();
     m_pAcquisition.reset();
     m_pBeamGuiding.reset();
     m_pMicroscope.reset();
@@ -188,6 +190,10 @@ bool CMorvaxApp::InitInstance()
 
     // 23. The devices are wired here, then each owner opens its own.
     m_pDeviceSet = std::make_unique<CDeviceSet>(m_Devices, m_CameraId);
+    if (m_Devices == Devices::Simulated || m_Devices == Devices::SimulatedServer) {
+        ConnectSimulatedScene(m_pAcquisition->m_Params);
+        ChooseSimulatedSample(m_Arguments, "CMorvaxApp::InitInstance");
+    }
     m_HardwareUsed = m_HardwareAccess && m_InstanceLock.IsHeld() && m_Devices != Devices::None;
     m_pAcquisition->Init(m_HardwareUsed);
     m_pMicroscope->InitialUpdate(m_HardwareUsed);

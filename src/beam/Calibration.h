@@ -8,6 +8,9 @@
 
 // Pair 2 voltages of a position; an axis beyond +-8 V gives 0 V on that axis.
 void PositionToVoltages(LONG x, LONG y, double& x2, double& y2);
+// The position (nm, not truncated) whose pair 2 voltages are x2, y2: the inverse of PositionToVoltages
+// inside the calibrated field. False for a voltage beyond +-8 V or when no position gives the voltages.
+bool VoltagesToPosition(double x2, double y2, double& x, double& y);
 // Pair 1 voltages that go with the pair 2 voltages.
 void Pair1Voltages(double x2, double y2, double& x1, double& y1);
 // Direction of the overlap field at a position, nm.

@@ -1,5 +1,6 @@
 // record --count N [--virtual-time] [--test-run DIR] [--devices sim|sim-server|aravis|none] [--camera ID]
-//        [--params FILE] [--beam on|off]: starts the program without windows, presses Play and lets the idle loop
+//        [--params FILE] [--beam on|off] [--sample neuron[:SEED]|FILE]: starts the program without windows,
+//        presses Play and lets the idle loop
 // record N data points into the active run under the root directory, exactly as the program does;
 // prints the run file. With --virtual-time the clock's waits pass at once, so a long recording
 // takes moments.
@@ -13,9 +14,12 @@
 #include "datapoint/DataPointDoc.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "platform/LivingSample.h"
+#include "platform/SimulatedScene.h"
 #include "run/RunDoc.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -31,6 +35,7 @@ struct RecordOptions {
     std::string cameraId;  // the real camera of --devices aravis; empty: the first one
     std::string params;
     bool beamOn = false;
+    std::shared_ptr<LivingSample> sample;  // under the simulated microscope; the still cell without
 };
 
 RecordOptions ParseOptions(const CliArgs& arguments)
@@ -60,6 +65,15 @@ RecordOptions ParseOptions(const CliArgs& arguments)
     if (TakeOption(args, "--beam", beam)) {
         if (beam != "on" && beam != "off") throw CliUsageError("--beam takes on or off, not " + beam);
         options.beamOn = beam == "on";
+    }
+    std::string sample;
+    if (TakeOption(args, "--sample", sample)) {
+        options.sample = std::make_shared<LivingSample>(LivingSample::StillCell());
+        std::string error;
+        if (!SampleFromOption(sample, *options.sample, error)) {
+            if (sample.rfind("neuron", 0) == 0) throw CliUsageError("--sample: " + error);
+            throw CliFailure(error);
+        }
     }
     if (!args.empty()) throw CliUsageError("unexpected argument " + args.front());
     return options;
@@ -94,6 +108,19 @@ void WaitForNextCycle(const CAcquisition& acquisition)
     WaitMs(left > 1 ? static_cast<uint32_t>(left - 1) * 1000 : kPollMs);
 }
 
+// The outcome in one line, for a user rehearsing parameters: with the simulated devices, how far the
+// tip of the sample's first neuron grew and where it points (degrees from the picture's x axis,
+// positive toward its lower rows).
+void PrintSummary(int dataPoints, int64_t seconds, bool simulated)
+{
+    std::printf("%d data points in %lld s", dataPoints, static_cast<long long>(seconds));
+    if (simulated) {
+        const LivingSample::Neuron& neuron = CurrentScene().Sample().Neurons().front();
+        std::printf(", tip grew %.1f um, tip direction %.1f deg", neuron.grown, neuron.heading * 180 / M_PI);
+    }
+    std::printf("\n");
+}
+
 int Record(const RecordOptions& options)
 {
     VirtualClock virtualClock(CurrentClock().Seconds());
@@ -116,6 +143,9 @@ int Record(const RecordOptions& options)
         app.m_TestRun = true;
     }
     if (options.beamOn) SwitchBeamOnWithOneFocus(app);
+    const bool simulated = options.devices == CMorvaxApp::Devices::Simulated ||
+                           options.devices == CMorvaxApp::Devices::SimulatedServer;
+    if (simulated && options.sample) CurrentScene().SetSample(*options.sample);
 
     CRunDoc* run = app.GetActiveRunDoc();
     if (!run) throw CliFailure("no active run");
@@ -124,6 +154,7 @@ int Record(const RecordOptions& options)
     const int maxCycles = 2 * options.count + 10;
     int cycles = 0;
     app.TogglePlay();
+    const CTime start = CTime::GetCurrentTime();
     while (run->GetDataPointCount() - first < options.count) {
         if (cycles == maxCycles) throw CliFailure(Format("%d cycles recorded only %d data points", cycles,
                                                          run->GetDataPointCount() - first));
@@ -136,6 +167,7 @@ int Record(const RecordOptions& options)
 
     if (!run->Save()) throw CliFailure("cannot write the run file");
     std::printf("%s\n", CRunDoc::GetRunFileName(run->GetRunDirectory(false)).c_str());
+    PrintSummary(run->GetDataPointCount() - first, (CTime::GetCurrentTime() - start).GetTotalSeconds(), simulated);
     return 0;
 }
 
@@ -154,12 +186,18 @@ std::string RecordDetails()
            "                   aravis (real GenICam cameras, in builds with Aravis; board and light simulated)\n"
            "  --camera ID      the real camera to use (default: the first found; Fake_1: Aravis's fake)\n"
            "  --params FILE    the parameter file to record with (default: Params.dat here)\n"
-           "  --beam on        one laser focus in the middle of the picture, beam on\n";
+           "  --beam on        one laser focus in the middle of the picture, beam on\n"
+           "  --sample S       what the simulated camera sees: neuron (a growing nerve cell),\n"
+           "                   neuron:SEED, or a text file of the neuron's parameters (key = value:\n"
+           "                   growth_speed, turn_rate, reach, wander, direction_deg, seed, ...);\n"
+           "                   without it the still cell\n"
+           "  Prints the run file, then a summary: data points, elapsed seconds and, with simulated\n"
+           "  devices, how far the sample's growth cone grew and its final direction.\n";
 }
 
 }  // namespace
 
 MORVAX_CLI_COMMAND(record, "record", "--count N [--virtual-time] [--test-run DIR] [--devices sim|sim-server|aravis|none] "
-                                     "[--camera ID] [--params FILE] [--beam on|off]",
+                                     "[--camera ID] [--params FILE] [--beam on|off] [--sample neuron[:SEED]|FILE]",
                    "records N data points into the active run as Play does; prints the run file", RunRecord,
                    RecordDetails)

@@ -61,6 +61,7 @@ void SimulatedBoard::FailCall(const std::string& function, int16_t status, int t
 
 int16_t SimulatedBoard::Record(Call call)
 {
+    if (m_CallObserver) m_CallObserver();
     auto failure = m_Failures.find(call.function);
     // A long run must not grow the record without bound: the oldest half goes.
     if (m_Calls.size() >= 2 * kMaxRecordedCalls) m_Calls.erase(m_Calls.begin(), m_Calls.begin() + kMaxRecordedCalls);

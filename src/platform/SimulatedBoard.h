@@ -7,6 +7,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,6 +45,11 @@ public:
                           uint32_t updateInterval, int16_t mode) override;
     int16_t WFM_Group_Control(int16_t device, int16_t group, int16_t operation) override;
 
+    // Told at every call before it takes effect, while the board still holds what it held since the
+    // call before: a coupled simulator (the scene) follows the light and the beam through it.
+    // Watching changes nothing on the board, hence const; one observer, none with nullptr.
+    void SetCallObserver(std::function<void()> observer) const { m_CallObserver = std::move(observer); }
+
     // The next `times` calls of function return status and have no effect.
     void FailCall(const std::string& function, int16_t status, int times = 1);
 
@@ -73,6 +79,7 @@ private:
     bool ValidChannels(int16_t count, const int16_t* channels) const;
 
     std::vector<Call> m_Calls;
+    mutable std::function<void()> m_CallObserver;
     std::map<std::string, std::deque<int16_t>> m_Failures;
 
     std::array<double, kAnalogueChannels> m_Volts{};

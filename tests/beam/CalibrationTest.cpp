@@ -79,3 +79,25 @@ TEST(Calibration, StatusTextsHaveOneDecimal)
 }
 
 }  // namespace
+
+TEST(Calibration, VoltagesToPositionInvertsPositionToVoltagesOverTheField)
+{
+    for (LONG x = -100000; x <= 1000000; x += 50000)
+        for (LONG y = -100000; y <= 700000; y += 50000) {
+            double x2 = 0, y2 = 0;
+            PositionToVoltages(x, y, x2, y2);
+            if (x2 == 0.0 || y2 == 0.0) continue;  // outside the calibrated field
+            double bx = 0, by = 0;
+            ASSERT_TRUE(VoltagesToPosition(x2, y2, bx, by)) << x << ", " << y;
+            EXPECT_NEAR(bx, x, 0.01) << x << ", " << y;
+            EXPECT_NEAR(by, y, 0.01) << x << ", " << y;
+        }
+}
+
+TEST(Calibration, VoltagesBeyondTheFieldHaveNoPosition)
+{
+    double x = 0, y = 0;
+    EXPECT_FALSE(VoltagesToPosition(8.5, 0, x, y));
+    EXPECT_FALSE(VoltagesToPosition(0, -9, x, y));
+    EXPECT_TRUE(VoltagesToPosition(8.0, -8.0, x, y));
+}
