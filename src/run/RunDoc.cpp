@@ -72,6 +72,13 @@ bool CRunDoc::SaveModified()
     return m_Active || CDocument::SaveModified();
 }
 
+void CRunDoc::SetModifiedFlag(bool modified)
+{
+    const bool changed = modified != IsModified();
+    CDocument::SetModifiedFlag(modified);
+    if (changed) UpdateTitle();
+}
+
 void CRunDoc::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {

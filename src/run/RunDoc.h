@@ -35,6 +35,8 @@ public:
     void SetPathName(const CString& path, bool addToMRU = true) override;
     // The active run is not asked about: it saves itself into its directory when it closes.
     bool SaveModified() override;
+    // The title's "*" follows the modified mark.
+    void SetModifiedFlag(bool modified = true) override;
 
     bool IsActive() const { return m_Active; }
     void SetActive();

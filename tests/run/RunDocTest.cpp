@@ -215,6 +215,10 @@ TEST_F(RunDocTest, AutoSaveAfterTheIntervalInWholeMinutes)
     EXPECT_FALSE(run->IsModified());
     EXPECT_EQ(run->m_LastSave, CTime::GetCurrentTime());
     EXPECT_EQ(run->GetTitle(), runFile);
+
+    // A later change (a message of a data point) shows in the title at once.
+    run->m_DataPoints.Lookup(1)->AddMessage("focus moved\r\n");
+    EXPECT_EQ(run->GetTitle(), runFile + "*");
 }
 
 TEST_F(RunDocTest, AutoSaveIntervalZeroNeverSavesButDestructionDoes)
