@@ -4,6 +4,7 @@
 #include "framework/View.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -45,6 +46,7 @@ TEST_F(QtProgram, DocumentsOpenInChildWindowsTitledWithTheirNames)
     auto* edit = text->findChild<QPlainTextEdit*>();
     ASSERT_NE(edit, nullptr);
     EXPECT_TRUE(edit->isReadOnly());
+    EXPECT_EQ(edit->font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));  // columns line up
     auto* textView = DynamicDowncast<CEditView>(Frame().GetActiveFrame()->GetActiveView());
     ASSERT_NE(textView, nullptr);
     textView->SetSel(0, -1);
