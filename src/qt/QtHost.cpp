@@ -23,7 +23,14 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include <QGuiApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -44,6 +51,18 @@ private:
 };
 
 int g_ModalDepth = 0;
+
+constexpr int kEndStepMs = 10;  // an end request looks again this often while modal loops unwind
+constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The signal handler's only safe act: a byte into a socket that the event loop watches.
+int g_SignalSocket[2] = {-1, -1};
+
+void OnTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_SignalSocket[0], &byte, 1);
+}
 
 std::vector<std::pair<QMessageBox::StandardButton, int>> ButtonsOf(UINT type)
 {
@@ -125,11 +144,20 @@ CQtHost::CQtHost() : m_pPrevious(&AfxGetHost())
     QApplication::setQuitOnLastWindowClosed(false);  // the main frame's end ends the loop
     m_IdleTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_IdleTimer, &QTimer::timeout, this, [this] { IdlePass(); });
+    m_EndTimer.setSingleShot(true);
+    QObject::connect(&m_EndTimer, &QTimer::timeout, this, [this] { ContinueEnd(); });
+    const QString platform = QGuiApplication::platformName();
+    m_bUserPresent = platform != "offscreen" && platform != "minimal";
     qApp->installEventFilter(this);
 }
 
 CQtHost::~CQtHost()
 {
+    if (m_bCatchesSignals) {
+        struct sigaction action = {};
+        action.sa_handler = SIG_DFL;
+        for (int signal : kTerminationSignals) ::sigaction(signal, &action, nullptr);
+    }
     if (qApp) qApp->removeEventFilter(this);
     if (&AfxGetHost() == this) AfxSetHost(m_pPrevious == this ? nullptr : m_pPrevious);
 }
@@ -300,6 +328,65 @@ bool CQtHost::CreatePeer(CWnd& wnd)
     return true;
 }
 
+void CQtHost::EndOnTerminationSignals()
+{
+    if (m_bCatchesSignals) return;
+    if (g_SignalSocket[0] < 0) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_SignalSocket) != 0) return;
+        // A flood of signals must never block the handler.
+        ::fcntl(g_SignalSocket[0], F_SETFL, ::fcntl(g_SignalSocket[0], F_GETFL) | O_NONBLOCK);
+    }
+    auto* notifier = new QSocketNotifier(g_SignalSocket[1], QSocketNotifier::Read, this);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this] {
+        char byte = 0;
+        if (::read(g_SignalSocket[1], &byte, 1) == 1) RequestEnd();
+    });
+    struct sigaction action = {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : kTerminationSignals) ::sigaction(signal, &action, nullptr);
+    m_bCatchesSignals = true;
+}
+
+void CQtHost::RequestEnd()
+{
+    ++m_nEndRequests;
+    ContinueEnd();
+}
+
+void CQtHost::ContinueEnd()
+{
+    // Modal windows first, the innermost one each time; their loops unwind before the next step.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        m_EndTimer.start(kEndStepMs);
+        return;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();  // Cancel, the escape answer
+        else modal->close();
+        m_EndTimer.start(kEndStepMs);
+        return;
+    }
+    if (!m_pApp) return;  // start-up: Run ends the program as soon as it begins
+    if (!m_pApp->m_pMainWnd) {
+        if (m_pRunLoop) m_pRunLoop->quit();
+        return;
+    }
+    if (g_ModalDepth > 0 || m_bInIdle) {
+        m_EndTimer.start(kEndStepMs);
+        return;
+    }
+    auto* frame = DynamicDowncast<CFrameWnd>(m_pApp->m_pMainWnd);
+    if (frame && m_bUserPresent && m_nEndRequests == 1) {
+        frame->OnClose();  // the user may still keep the program (Cancel on a save question)
+        return;
+    }
+    m_pApp->CloseAllDocuments(true);
+    if (m_pApp->m_pMainWnd) m_pApp->m_pMainWnd->DestroyWindow();
+}
+
 int CQtHost::Run(CWinApp& app)
 {
     if (app.m_pMainWnd) {
@@ -307,11 +394,13 @@ int CQtHost::Run(CWinApp& app)
         m_nIdleCount = 0;
         m_SinceCommandUpdate.start();
         m_IdleTimer.start(0);
+        if (m_nEndRequests > 0) m_EndTimer.start(0);
         QEventLoop loop;
         m_pRunLoop = &loop;
         loop.exec();
         m_pRunLoop = nullptr;
         m_IdleTimer.stop();
+        m_EndTimer.stop();
         m_pApp = nullptr;
     }
     return app.ExitInstance();
