@@ -33,6 +33,8 @@ public:
     const CString& GetTestPictureName() const { return m_TestPictureName; }
 
     bool IsPlaying() const { return m_Playing; }
+    // The second at which the next cycle is due (while playing).
+    CTime GetNextCycle() const { return m_NextCycle; }
 
     bool m_ForceTestPicture = false;
     CString m_TestRunFolder;       // replaced by the "Test run" command

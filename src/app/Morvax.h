@@ -31,6 +31,8 @@ public:
 
     bool InitInstance() override;
     bool OnIdle(LONG count) override;
+    // The next due cycle while playing, the next auto save of the runs.
+    uint64_t GetNextIdleTime() override;
 
     // Creates the light, the acquisition and the beam control (start-up steps 5 to 7); also used by
     // tools that only read and write parameter files.

@@ -69,6 +69,11 @@ bool CWinApp::OnIdle(LONG)
     return false;
 }
 
+uint64_t CWinApp::GetNextIdleTime()
+{
+    return kNoIdleWork;
+}
+
 int CWinApp::Run()
 {
     return AfxGetHost().Run(*this);

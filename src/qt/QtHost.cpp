@@ -5,6 +5,7 @@
 #include "framework/Frame.h"
 #include "framework/View.h"
 #include "framework/WinApp.h"
+#include "platform/Clock.h"
 #include "qt/QtChildFrame.h"
 #include "qt/QtCommands.h"
 #include "qt/QtDialog.h"
@@ -26,6 +27,7 @@
 #include <QGuiApplication>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -37,6 +39,9 @@
 namespace {
 
 constexpr int kCommandUpdateMs = 250;  // the idle loop refreshes the command states this often
+constexpr int kIdleLeadMs = 20;        // before timed idle work the idle passes come every millisecond
+constexpr int kLongestIdleRestMs = 1000;  // the command states follow at least this often
+constexpr int kModalIdlePollMs = 50;   // while a modal loop runs, the idle handler waits
 
 // Counts a nested event loop of the host (the idle handler waits for it to end).
 class ModalScope {
@@ -420,7 +425,7 @@ void CQtHost::IdlePass()
     }
     // Not inside the idle handler itself, nor while the user answers a dialog or a message.
     if (m_bInIdle || g_ModalDepth > 0 || QApplication::activeModalWidget()) {
-        m_IdleTimer.setInterval(1);
+        m_IdleTimer.start(kModalIdlePollMs);
         return;
     }
     m_bInIdle = true;
@@ -431,11 +436,31 @@ void CQtHost::IdlePass()
         m_SinceCommandUpdate.restart();
         if (QtMainWindow* main = MainWindowOf(m_pApp->m_pMainWnd)) main->Commands().UpdateStates();
     }
-    m_IdleTimer.setInterval(more ? 0 : 1);
+    ScheduleIdle(more);
+}
+
+void CQtHost::ScheduleIdle(bool more)
+{
+    if (more || !m_pApp) {
+        m_IdleTimer.start(0);
+        return;
+    }
+    int64_t rest = kLongestIdleRestMs;
+    const uint64_t next = m_pApp->GetNextIdleTime();
+    if (next != CWinApp::kNoIdleWork) {
+        const uint64_t now = CurrentClock().Milliseconds();
+        const int64_t until = next > now ? static_cast<int64_t>(std::min<uint64_t>(next - now, kLongestIdleRestMs)) : 0;
+        rest = std::min(rest, until - kIdleLeadMs);
+    }
+    m_IdleTimer.start(static_cast<int>(std::max<int64_t>(1, rest)));
 }
 
 bool CQtHost::eventFilter(QObject*, QEvent* event)
 {
-    if (IsUserInput(event->type())) m_nIdleCount = 0;
+    // Input is followed by an idle pass (command states, work the input started).
+    if (IsUserInput(event->type())) {
+        m_nIdleCount = 0;
+        if (m_pApp && m_IdleTimer.remainingTime() > 0) m_IdleTimer.start(0);
+    }
     return false;
 }

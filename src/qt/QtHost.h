@@ -2,8 +2,9 @@
 // The host of the GUI program: message boxes, modal dialogs, file and folder prompts, pop-up
 // menus and the wait cursor on Qt; diagnostics on standard error; per-user settings in QSettings;
 // the peers of frames, bars and views; and the event loop with the idle handler. The idle handler
-// runs back to back while it asks for more (the program is busy), otherwise from a timer of about
-// a millisecond, never inside a modal dialog or message box, and never into itself.
+// runs back to back while it asks for more (the program is busy), after input, and when the
+// application's next timed work is due: from a little before it at a millisecond's cadence,
+// otherwise the processor rests. Never inside a modal dialog or message box, never into itself.
 // A termination signal ends the program from any state, as a close of the main window does.
 
 #include "framework/Host.h"
@@ -71,6 +72,8 @@ public:
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void IdlePass();
+    // The next idle pass: at once (more work), or by the application's next timed work.
+    void ScheduleIdle(bool more);
     void MainWindowGone();
     // One step of an end request: cancels the innermost modal window, or closes the main window
     // once none is left; repeats until the program has ended.

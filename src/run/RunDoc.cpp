@@ -214,9 +214,17 @@ bool CRunDoc::Save()
 
 void CRunDoc::OnIdle()
 {
+    CTime due;
+    if (GetNextAutoSave(due) && due <= CTime::GetCurrentTime()) Save();
+}
+
+bool CRunDoc::GetNextAutoSave(CTime& due) const
+{
     const CMorvaxApp* app = GetMorvaxApp();
-    if (!m_Active || !IsModified() || !m_HasData || !app || app->m_AutoSaveInterval <= 0) return;
-    if ((CTime::GetCurrentTime() - m_LastSave).GetTotalMinutes() >= app->m_AutoSaveInterval) Save();
+    if (!m_Active || !IsModified() || !m_HasData || !app || app->m_AutoSaveInterval <= 0) return false;
+    // Whole minutes since the last save.
+    due = m_LastSave + CTimeSpan(int64_t{app->m_AutoSaveInterval} * 60);
+    return true;
 }
 
 void CRunDoc::OpenWindowOn(CDataPointDoc* dp)

@@ -55,6 +55,8 @@ public:
     bool Save();
     // Auto save of the active run.
     void OnIdle();
+    // The second at which the auto save is next due; false when there is nothing to save.
+    bool GetNextAutoSave(CTime& due) const;
     void UpdateTitle();
     // The files of the run directory, each counted in whole MiB, reach the size limit.
     bool IsSizeLimitReached();

@@ -221,6 +221,19 @@ TEST_F(RunDocTest, AutoSaveAfterTheIntervalInWholeMinutes)
     EXPECT_EQ(run->GetTitle(), runFile + "*");
 }
 
+TEST_F(RunDocTest, TheNextIdleWorkIsTheAutoSaveSecondWhileThereIsSomethingToSave)
+{
+    EXPECT_EQ(m_App.GetNextIdleTime(), CWinApp::kNoIdleWork);  // nothing to save, nothing timed
+    CRunDoc* run = ActiveRun();
+    run->AddDataPoint(NewDataPoint());
+    m_App.m_AutoSaveInterval = 10;
+    EXPECT_EQ(m_App.GetNextIdleTime(), (uint64_t{run->m_LastSave.GetTime()} + 600) * 1000);
+    m_Clock.AdvanceSeconds(600);
+    m_App.OnIdle(0);
+    EXPECT_FALSE(run->IsModified());
+    EXPECT_EQ(m_App.GetNextIdleTime(), CWinApp::kNoIdleWork);
+}
+
 TEST_F(RunDocTest, AutoSaveIntervalZeroNeverSavesButDestructionDoes)
 {
     m_App.m_AutoSaveInterval = 0;
