@@ -72,6 +72,14 @@ bool CRunDoc::SaveModified()
     return m_Active || CDocument::SaveModified();
 }
 
+void CRunDoc::OnDocumentEvent(DocumentEvent event)
+{
+    if (event != onAfterOpenDocument) return;
+    // The text window opened while the run was read, before the run window showed.
+    for (CView* view : GetViews())
+        if (DynamicDowncast<CEditView>(view) && view->GetParentFrame()) view->GetParentFrame()->ActivateFrame();
+}
+
 void CRunDoc::SetModifiedFlag(bool modified)
 {
     const bool changed = modified != IsModified();

@@ -35,6 +35,8 @@ public:
     void SetPathName(const CString& path, bool addToMRU = true) override;
     // The active run is not asked about: it saves itself into its directory when it closes.
     bool SaveModified() override;
+    // A run opened from a file with comments or messages shows its text window above the run window.
+    void OnDocumentEvent(DocumentEvent event) override;
     // The title's "*" follows the modified mark.
     void SetModifiedFlag(bool modified = true) override;
 
