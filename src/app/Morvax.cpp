@@ -260,12 +260,17 @@ LONG NextRunNumber(const CString& dateDirectory)
 
 }  // namespace
 
+CString CMorvaxApp::GetDataPath() const
+{
+    return UsableDirectory(m_RootDirectory) + UsableDirectory(m_DataDirectory);
+}
+
 void CMorvaxApp::CreateRunDirectory(CString& runDirectory, bool create, LONG number)
 {
     // Paths are built from the tree's strings; the process's current directory is left alone.
     runDirectory.clear();
     const CString root = UsableDirectory(m_RootDirectory);
-    const CString dataPath = root + UsableDirectory(m_DataDirectory);
+    const CString dataPath = GetDataPath();
     const CString dateDirectory = dataPath + CTime::GetCurrentTime().Format("%y%m%d") + "/";
     for (const CString& level : {root, dataPath, dateDirectory})
         if (!EnterRunTreeLevel(level, create)) return;

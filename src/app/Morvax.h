@@ -53,6 +53,10 @@ public:
     CDocTemplate* GetDataPointTemplate() const { return m_pDataPointTemplate; }
     CRunDoc* GetActiveRunDoc();
     void CreateRunDirectory(CString& runDirectory, bool create, LONG number);
+    // The data directory of the tree: <root><data>.
+    CString GetDataPath() const;
+    // File prompts start in the data directory until a file was opened or saved.
+    CString GetDefaultFileFolder() override { return GetDataPath(); }
 
     // Busy wait on the millisecond tick counter.
     void WaitMs(DWORD ms);

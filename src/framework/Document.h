@@ -63,6 +63,9 @@ public:
     virtual bool CanCloseFrame(CFrameWnd* frame);
     // Saves under path (empty: ask for a name); with replace the document takes the new path.
     bool DoSave(const CString& path, bool replace = true);
+    // The name a Save As prompt offers: the document's path, else its title in the application's
+    // file folder.
+    virtual CString GetSaveAsPath();
     bool DoFileSave();
 
     void GetRoute(std::vector<CCmdTarget*>& route) override;

@@ -71,6 +71,8 @@ public:
     CString DiagnosticText() const;
     const std::vector<DialogRecord>& Dialogs() const { return m_Dialogs; }
     const std::vector<CString>& FolderTitles() const { return m_FolderTitles; }
+    // The paths the file prompts started with, in order.
+    const std::vector<CString>& OfferedFileNames() const { return m_OfferedFileNames; }
     int WaitCursorDepth() const { return m_WaitCursor; }
     void Clear();
 
@@ -100,5 +102,6 @@ private:
     std::vector<CString> m_Diagnostics;
     std::vector<DialogRecord> m_Dialogs;
     std::vector<CString> m_FolderTitles;
+    std::vector<CString> m_OfferedFileNames;
     int m_WaitCursor = 0;
 };

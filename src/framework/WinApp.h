@@ -50,6 +50,11 @@ public:
     virtual CDocument* OpenDocumentFile(const char* path);
     bool SaveAllModified();
     void CloseAllDocuments(bool endSession);
+    // Where the file prompts start: the folder of the file last opened or saved (kept in the
+    // per-user settings), else GetDefaultFileFolder. With a trailing slash; empty for none.
+    CString GetFileFolder();
+    void RememberFileFolder(const CString& filePath);
+    virtual CString GetDefaultFileFolder() { return CString(); }
 
     // The per-user settings: kept under organisation key (the registry key) and the
     // application's name.

@@ -15,13 +15,6 @@
 
 namespace {
 
-void ShowStatus(const CString& text)
-{
-    if (auto* frame = DynamicDowncast<CMainFrame>(AfxGetMainWnd()))
-        frame->GetStatusBar().SetPaneTextById(ID_INDICATOR_MESSAGE,
-                                              Format(AfxLoadString(ID_INDICATOR_MESSAGE).c_str(), text.c_str()));
-}
-
 bool IsOpenRun(const CRunDoc* run)
 {
     const CMorvaxApp* app = GetMorvaxApp();
@@ -52,12 +45,12 @@ void CGuiding::DetectNextDataPoint(CRunDoc& run)
 void CGuiding::CalcAllDetectionImages(CRunDoc& run)
 {
     if (IsDetecting(run)) {
-        ShowStatus(Format("Detection images cancelled after %i of %i", m_pRunDetection->next - 1, m_pRunDetection->total));
+        CMainFrame::ShowMessage(Format("Detection images cancelled after %i of %i", m_pRunDetection->next - 1, m_pRunDetection->total));
         m_pRunDetection.reset();
         return;
     }
     m_pRunDetection.reset(new RunDetection{&run, run.m_RunStart, 1, run.GetDataPointCount(), 0});
-    ShowStatus(Format("Detection images: 0 of %i", run.GetDataPointCount()));
+    CMainFrame::ShowMessage(Format("Detection images: 0 of %i", run.GetDataPointCount()));
 }
 
 bool CGuiding::IsDetecting(const CRunDoc& run) const
@@ -75,10 +68,10 @@ bool CGuiding::OnIdle()
     }
     if (job.next <= job.total) {
         DetectNextDataPoint(*job.run);
-        ShowStatus(Format("Detection images: %i of %i", job.next - 1, job.total));
+        CMainFrame::ShowMessage(Format("Detection images: %i of %i", job.next - 1, job.total));
     }
     if (job.next <= job.total) return true;
-    ShowStatus(Format("Detection images: %i written for %i data points", job.written, job.total));
+    CMainFrame::ShowMessage(Format("Detection images: %i written for %i data points", job.written, job.total));
     m_pRunDetection.reset();
     return false;
 }

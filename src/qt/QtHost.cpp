@@ -261,7 +261,10 @@ bool CQtHost::PromptFileName(bool open, const CString& title, const CString& fil
     dialog.setNameFilter(FileDialogFilter(filter));
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    if (!path.empty()) {
+    // A path ending with a slash is a folder to start in; otherwise a file offered in its folder.
+    if (!path.empty() && path.back() == '/') {
+        dialog.setDirectory(PathToQString(path));
+    } else if (!path.empty()) {
         const QFileInfo info(PathToQString(path));
         dialog.setDirectory(info.absolutePath());
         if (!open) dialog.selectFile(info.fileName());

@@ -80,6 +80,15 @@ void CRunDoc::OnDocumentEvent(DocumentEvent event)
         if (DynamicDowncast<CEditView>(view) && view->GetParentFrame()) view->GetParentFrame()->ActivateFrame();
 }
 
+CString CRunDoc::GetSaveAsPath()
+{
+    if (!GetPathName().empty()) return GetPathName();
+    const CString directory = GetRunDirectory(false);
+    if (!directory.empty()) return GetRunFileName(directory);
+    CMorvaxApp* app = GetMorvaxApp();
+    return app ? app->GetDataPath() : CString();
+}
+
 void CRunDoc::SetModifiedFlag(bool modified)
 {
     const bool changed = modified != IsModified();

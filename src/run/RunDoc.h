@@ -37,6 +37,8 @@ public:
     bool SaveModified() override;
     // A run opened from a file with comments or messages shows its text window above the run window.
     void OnDocumentEvent(DocumentEvent event) override;
+    // Save As offers the run file in the run directory, else the data directory of the tree.
+    CString GetSaveAsPath() override;
     // The title's "*" follows the modified mark.
     void SetModifiedFlag(bool modified = true) override;
 
@@ -126,8 +128,8 @@ private:
     void OnUpdateViewMessage(CCmdUI* pCmdUI);
     void OnViewLaserPath();
     void OnUpdateAlwaysEnabled(CCmdUI* pCmdUI);
-    void OnExportLaserPath() { ExportPath(); }
-    void OnExportComment() { ExportComment(); }
+    void OnExportLaserPath();
+    void OnExportComment();
 
     bool m_Active = false;
     // The process-wide active-run token.

@@ -234,6 +234,28 @@ TEST_F(RunDocTest, TheNextIdleWorkIsTheAutoSaveSecondWhileThereIsSomethingToSave
     EXPECT_EQ(m_App.GetNextIdleTime(), CWinApp::kNoIdleWork);
 }
 
+TEST_F(RunDocTest, FilePromptsStartInTheDataTreeThenWhereTheUserWent)
+{
+    const CString dataPath = m_Dir.Directory() + "Morvax/Data/";
+    // Save of a run never saved: its own run file when it has a directory, else the data directory.
+    CRunDoc* active = ActiveRun();
+    active->AddDataPoint(NewDataPoint());
+    CDocTemplate* runs = m_App.GetRunFormTemplate();
+    CDocument* other = runs->OpenDocumentFile(nullptr);
+    ASSERT_NE(other, nullptr);
+    active->OnCmdMsg(ID_FILE_SAVE);
+    other->OnCmdMsg(ID_FILE_SAVE);
+    EXPECT_EQ(m_Host.OfferedFileNames(), (std::vector<CString>{DateDirectory() + "R01/R1.run", dataPath}));
+
+    // Open starts in the data directory, then in the folder of the file last opened or saved.
+    m_Host.Clear();
+    m_App.OnCmdMsg(ID_FILE_OPEN);
+    m_Host.QueueFileName(m_Dir.Directory() + "elsewhere/R2.run");
+    other->OnCmdMsg(ID_FILE_SAVE);
+    m_App.OnCmdMsg(ID_FILE_OPEN);
+    EXPECT_EQ(m_Host.OfferedFileNames(), (std::vector<CString>{dataPath, dataPath, m_Dir.Directory() + "elsewhere/"}));
+}
+
 TEST_F(RunDocTest, AutoSaveIntervalZeroNeverSavesButDestructionDoes)
 {
     m_App.m_AutoSaveInterval = 0;
