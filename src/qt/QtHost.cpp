@@ -372,7 +372,8 @@ void CQtHost::ContinueEnd()
         return;
     }
     if (QWidget* modal = QApplication::activeModalWidget()) {
-        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();  // Cancel, the escape answer
+        if (auto* ours = dynamic_cast<QtDialogWindow*>(modal)) ours->ForceCancel();
+        else if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();  // the escape answer
         else modal->close();
         m_EndTimer.start(kEndStepMs);
         return;
