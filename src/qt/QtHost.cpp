@@ -18,13 +18,12 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
-
-#include <QGuiApplication>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -42,6 +41,7 @@ constexpr int kCommandUpdateMs = 250;  // the idle loop refreshes the command st
 constexpr int kIdleLeadMs = 20;        // before timed idle work the idle passes come every millisecond
 constexpr int kLongestIdleRestMs = 1000;  // the command states follow at least this often
 constexpr int kModalIdlePollMs = 50;   // while a modal loop runs, the idle handler waits
+constexpr int kEndStepMs = 10;         // an end request looks again this often while modal loops unwind
 
 // Counts a nested event loop of the host (the idle handler waits for it to end).
 class ModalScope {
@@ -57,7 +57,6 @@ private:
 
 int g_ModalDepth = 0;
 
-constexpr int kEndStepMs = 10;  // an end request looks again this often while modal loops unwind
 constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // The signal handler's only safe act: a byte into a socket that the event loop watches.
