@@ -214,8 +214,23 @@ bool CMorvaxApp::OnIdle(LONG)
         }
     // One data point of "Calc all detection images" per call.
     const bool detecting = m_pGuiding->OnIdle();
-    // More idle time only while busy; otherwise the host calls again after a pause.
-    return detecting || (m_pAcquisition && m_pAcquisition->IsPlaying());
+    // More idle time only while busy; a due cycle is timed by GetNextIdleTime.
+    return detecting;
+}
+
+uint64_t CMorvaxApp::GetNextIdleTime()
+{
+    uint64_t next = kNoIdleWork;
+    // Whole-second schedules are due when their second begins.
+    auto dueAt = [&next](CTime second) { next = std::min(next, uint64_t{second.GetTime()} * 1000); };
+    if (m_pAcquisition && m_pAcquisition->IsPlaying()) dueAt(m_pAcquisition->GetNextCycleTime());
+    if (m_pRunFormTemplate)
+        for (CDocument* doc : m_pRunFormTemplate->GetDocuments()) {
+            CTime due;
+            if (auto* run = DynamicDowncast<CRunDoc>(doc); run && run->GetNextAutoSave(due)) dueAt(due);
+        }
+    // TODO(runform): the next hold-to-repeat step of a run form (milliseconds) joins here.
+    return next;
 }
 
 void CMorvaxApp::OnFileNew()
@@ -293,12 +308,17 @@ LONG NextRunNumber(const CString& dateDirectory)
 
 }  // namespace
 
+CString CMorvaxApp::GetDataPath() const
+{
+    return UsableDirectory(m_RootDirectory) + UsableDirectory(m_DataDirectory);
+}
+
 void CMorvaxApp::CreateRunDirectory(CString& runDirectory, bool create, LONG number)
 {
     // Paths are built from the tree's strings; the process's current directory is left alone.
     runDirectory.clear();
     const CString root = UsableDirectory(m_RootDirectory);
-    const CString dataPath = root + UsableDirectory(m_DataDirectory);
+    const CString dataPath = GetDataPath();
     const CString dateDirectory = dataPath + CTime::GetCurrentTime().Format("%y%m%d") + "/";
     for (const CString& level : {root, dataPath, dateDirectory})
         if (!EnterRunTreeLevel(level, create)) return;

@@ -38,6 +38,8 @@ public:
 
     bool InitInstance() override;
     bool OnIdle(LONG count) override;
+    // The next due cycle while playing, the next auto save of the runs.
+    uint64_t GetNextIdleTime() override;
 
     // Creates the light, the acquisition and the beam control (start-up steps 5 to 7); also used by
     // tools that only read and write parameter files.
@@ -58,6 +60,10 @@ public:
     CDocTemplate* GetDataPointTemplate() const { return m_pDataPointTemplate; }
     CRunDoc* GetActiveRunDoc();
     void CreateRunDirectory(CString& runDirectory, bool create, LONG number);
+    // The data directory of the tree: <root><data>.
+    CString GetDataPath() const;
+    // File prompts start in the data directory until a file was opened or saved.
+    CString GetDefaultFileFolder() override { return GetDataPath(); }
 
     // Waits ms on the platform clock (sleeping on the real clock; the virtual clock moves on at once).
     void WaitMs(DWORD ms);

@@ -1,8 +1,9 @@
 // detect CELL.(tga|bmp) OUT.bmp [--params FILE]: the detection picture of one cell picture with the
 // guiding parameters of FILE (defaults without), as a one-bit BMP, or the 16-bit edge image as a TGA
 // when the parameters stop before the threshold step.
-// detect RUN.run [--params FILE]: the detection pictures of every data point of a run, written as its
-// cone pictures, as "Calc all detection images" does.
+// detect RUN.run [--params FILE] [--overwrite]: the detection pictures of every data point of a run,
+// written as its cone pictures, as "Calc all detection images" does; data points that have one keep
+// it unless --overwrite says otherwise.
 
 #include "app/Morvax.h"
 #include "cli/CliCommand.h"
@@ -48,19 +49,22 @@ int DetectPicture(CGuiding& guiding, const std::string& in, const std::string& o
     return 0;
 }
 
-int DetectRun(CGuiding& guiding, const std::string& path)
+int DetectRun(CGuiding& guiding, const std::string& path, bool overwrite)
 {
     if (!FileExists(path)) throw CliFailure("cannot read " + path + ": no such file");
     CRunDoc run;
     CString reason;
     if (LoadRecordFile(path, [&run](CArchive& ar) { run.Serialize(ar); }, reason) != RecordFileStatus::Loaded)
         throw CliFailure("cannot read " + path + ": " + reason);
-    const int written = guiding.DetectAllDataPoints(run);
+    int skipped = 0;
+    const int written = guiding.DetectAllDataPoints(run, overwrite, skipped);
     // The run file keeps which data points now have a cone picture.
     if (written > 0 && !StoreRecordFile("CRunDoc", "Save", path, [&run](CArchive& ar) { run.Serialize(ar); }))
         throw CliFailure("cannot write " + path);
     std::printf("%d of %d data points have a new detection picture in %s\n", written, int(run.GetDataPointCount()),
                 run.GetRunDirectory(false).c_str());
+    if (skipped > 0)
+        std::printf("%d skipped: they have a detection picture (--overwrite computes them again)\n", skipped);
     return 0;
 }
 
@@ -69,9 +73,11 @@ int RunDetect(const CliArgs& arguments)
     CliArgs args = arguments;
     std::string params;
     const bool withParams = TakeOption(args, "--params", params);
+    const bool overwrite = TakeFlag(args, "--overwrite");
     if (args.empty() || args.size() > 2) throw CliUsageError("expected CELL OUT or RUN.run");
     const bool isRun = LowerExtension(args[0]) == ".run";
     if (isRun != (args.size() == 1)) throw CliUsageError(isRun ? "a run takes no OUT" : "expected CELL and OUT");
+    if (overwrite && !isRun) throw CliUsageError("--overwrite is for a run");
 
     CMorvaxApp app;
     if (withParams) {
@@ -79,12 +85,13 @@ int RunDetect(const CliArgs& arguments)
         if (!app.LoadParameters(params)) throw CliFailure("cannot read " + params + ": not a parameter file");
     }
     CGuiding& guiding = *app.GetGuiding();
-    return isRun ? DetectRun(guiding, args[0]) : DetectPicture(guiding, args[0], args[1]);
+    return isRun ? DetectRun(guiding, args[0], overwrite) : DetectPicture(guiding, args[0], args[1]);
 }
 
 }  // namespace
 
-MORVAX_CLI_COMMAND(detect, "detect", "CELL.(tga|bmp) OUT.bmp [--params FILE] | RUN.run [--params FILE]",
+MORVAX_CLI_COMMAND(detect, "detect", "CELL.(tga|bmp) OUT.bmp [--params FILE] | RUN.run [--params FILE] [--overwrite]",
                    "the detection picture of a cell picture as a one-bit BMP (the 16-bit edge image as OUT.tga when "
-                   "stopping after step 1), or the cone pictures of every data point of a run",
+                   "stopping after step 1), or the cone pictures of every data point of a run (with --overwrite "
+                   "also of those that have one)",
                    &RunDetect)

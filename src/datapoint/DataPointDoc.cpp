@@ -413,9 +413,7 @@ void CDataPointDoc::AddMessage(const CString& text)
 {
     m_Messages += text;
     SetModifiedFlag();
-    if (auto* frame = DynamicDowncast<CMainFrame>(AfxGetMainWnd()))
-        frame->GetStatusBar().SetPaneTextById(ID_INDICATOR_MESSAGE,
-                                              Format(AfxLoadString(ID_INDICATOR_MESSAGE).c_str(), text.c_str()));
+    CMainFrame::ShowMessage(text);
     if (m_pRunDoc) {
         m_pRunDoc->SetModifiedFlag();
         m_pRunDoc->ShowMessages();

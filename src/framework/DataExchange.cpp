@@ -66,6 +66,7 @@ void ExchangeInteger(CDataExchange* pDX, int id, T& value, const char* parseMess
         pDX->Fail(parseMessage);
         return;
     }
+    pDX->KeepOldValue(value);
     value = static_cast<T>(parsed);
 }
 
@@ -84,6 +85,7 @@ void ExchangeFloat(CDataExchange* pDX, int id, T& value, int digits)
         pDX->Fail("Please enter a number.");
         return;
     }
+    pDX->KeepOldValue(value);
     value = static_cast<T>(parsed);
 }
 
@@ -132,6 +134,12 @@ bool CDataExchange::PrepareCtrl(int id)
     return true;
 }
 
+void CDataExchange::RestoreMembers()
+{
+    for (auto it = m_Restore.rbegin(); it != m_Restore.rend(); ++it) (*it)();
+    m_Restore.clear();
+}
+
 void CDataExchange::Fail(const CString& message)
 {
     if (m_bFailed) return;
@@ -143,6 +151,7 @@ void CDataExchange::Fail(const CString& message)
 void DDX_Text(CDataExchange* pDX, int id, CString& value)
 {
     if (!pDX->PrepareCtrl(id)) return;
+    pDX->KeepOldValue(value);
     if (pDX->m_bSaveAndValidate) value = pDX->m_pDlgWnd->GetDlgItemText(id);
     else pDX->m_pDlgWnd->SetDlgItemText(id, value);
 }
@@ -185,6 +194,7 @@ void DDX_Text(CDataExchange* pDX, int id, double& value)
 void DDX_Check(CDataExchange* pDX, int id, int& value)
 {
     if (!pDX->PrepareCtrl(id)) return;
+    pDX->KeepOldValue(value);
     if (pDX->m_bSaveAndValidate) value = pDX->m_pDlgWnd->GetControlValue(id);
     else pDX->m_pDlgWnd->SetControlValue(id, value);
 }
@@ -193,6 +203,7 @@ void DDX_Check(CDataExchange* pDX, int id, bool& value)
 {
     int check = value ? 1 : 0;
     DDX_Check(pDX, id, check);
+    pDX->KeepOldValue(value);
     value = check == 1;
 }
 
@@ -210,6 +221,7 @@ void DDX_Radio(CDataExchange* pDX, int id, int& value)
     for (size_t i = begin; i < end; ++i)
         if (wnd->GetControls()[i].kind == ControlKind::RadioButton) radios.push_back(wnd->GetControls()[i].id);
     if (pDX->m_bSaveAndValidate) {
+        pDX->KeepOldValue(value);
         value = -1;
         for (size_t k = 0; k < radios.size(); ++k)
             if (wnd->GetControlValue(radios[k]) != 0) value = static_cast<int>(k);
@@ -221,6 +233,7 @@ void DDX_Radio(CDataExchange* pDX, int id, int& value)
 void DDX_Slider(CDataExchange* pDX, int id, int& value)
 {
     if (!pDX->PrepareCtrl(id)) return;
+    pDX->KeepOldValue(value);
     if (pDX->m_bSaveAndValidate) value = pDX->m_pDlgWnd->GetControlValue(id);
     else pDX->m_pDlgWnd->SetControlValue(id, value);
 }

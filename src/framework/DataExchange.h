@@ -3,12 +3,15 @@
 // (DDV_). Loading puts the values into the controls; saving parses and validates them. The
 // first value refused ends the exchange: the user is told with the standard message ("Please
 // enter an integer between 0 and 100."), that control gets the focus, and UpdateData returns
-// false (a dialog then stays open).
+// false (a dialog then stays open) with every member as it was before the exchange: a refused
+// OK changes nothing, so a Cancel after it leaves the members as they were when the dialog opened.
 
 #include "framework/String.h"
 #include "framework/Types.h"
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class CWnd;
 
@@ -24,6 +27,14 @@ public:
     bool HasFailed() const { return m_bFailed; }
     // A DDV_ check runs only when saving, after its DDX_ succeeded.
     bool IsValidating() const { return m_bSaveAndValidate && !m_bFailed; }
+    // Saving: member is about to take a control's value; RestoreMembers puts the old one back.
+    template <typename T>
+    void KeepOldValue(T& member)
+    {
+        if (m_bSaveAndValidate) m_Restore.push_back([&member, old = member] { member = old; });
+    }
+    // Every member kept, back to its value before the exchange (latest first).
+    void RestoreMembers();
 
     bool m_bSaveAndValidate;
     CWnd* m_pDlgWnd;
@@ -31,6 +42,7 @@ public:
 
 private:
     bool m_bFailed = false;
+    std::vector<std::function<void()>> m_Restore;
 };
 
 // Edits: numbers are written with printf formats ("%d", "%u", floats "%.6g", doubles "%.15g",

@@ -175,6 +175,7 @@ CDocument* CDocTemplate::OpenDocumentFile(const char* path, bool makeVisible)
     }
     doc->m_bAutoDelete = autoDelete;
     InitialUpdateFrame(frame, doc, makeVisible);
+    doc->OnDocumentEvent(path ? CDocument::onAfterOpenDocument : CDocument::onAfterNewDocument);
     return doc;
 }
 

@@ -162,14 +162,22 @@ bool CDocument::DoSave(const CString& path, bool replace)
 {
     CString target = path;
     if (target.empty()) {
-        target = m_strPathName.empty() ? m_strTitle : m_strPathName;
+        target = GetSaveAsPath();
         CString filter;
         if (m_pDocTemplate) filter = m_pDocTemplate->GetFilter();
         if (!AfxGetHost().PromptFileName(false, "Save As", filter, target)) return false;
+        if (CWinApp* app = AfxGetApp()) app->RememberFileFolder(target);
     }
     if (!OnSaveDocument(target)) return false;
     if (replace) SetPathName(target);
     return true;
+}
+
+CString CDocument::GetSaveAsPath()
+{
+    if (!m_strPathName.empty()) return m_strPathName;
+    CWinApp* app = AfxGetApp();
+    return (app ? app->GetFileFolder() : CString()) + m_strTitle;
 }
 
 bool CDocument::DoFileSave()

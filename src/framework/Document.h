@@ -51,6 +51,9 @@ public:
     virtual bool OnNewDocument();
     virtual bool OnOpenDocument(const CString& path);
     virtual bool OnSaveDocument(const CString& path);
+    // The template made the document and showed its first window.
+    enum DocumentEvent { onAfterNewDocument, onAfterOpenDocument };
+    virtual void OnDocumentEvent(DocumentEvent) {}
     // Closes every frame showing the document, empties it and, with m_bAutoDelete, deletes it.
     virtual void OnCloseDocument();
     // Asks to save a modified document ("Save changes to <title>?"); false when the user cancels
@@ -60,6 +63,9 @@ public:
     virtual bool CanCloseFrame(CFrameWnd* frame);
     // Saves under path (empty: ask for a name); with replace the document takes the new path.
     bool DoSave(const CString& path, bool replace = true);
+    // The name a Save As prompt offers: the document's path, else its title in the application's
+    // file folder.
+    virtual CString GetSaveAsPath();
     bool DoFileSave();
 
     void GetRoute(std::vector<CCmdTarget*>& route) override;

@@ -63,6 +63,7 @@ void CScriptedHost::Clear()
     m_Diagnostics.clear();
     m_Dialogs.clear();
     m_FolderTitles.clear();
+    m_OfferedFileNames.clear();
 }
 
 void CScriptedHost::BeginProgress(const CString& title, int total)
@@ -133,6 +134,7 @@ bool CScriptedHost::BrowseForFolder(const CString& title, CString& path)
 
 bool CScriptedHost::PromptFileName(bool, const CString&, const CString&, CString& path)
 {
+    m_OfferedFileNames.push_back(path);
     if (m_FileNames.empty()) return false;
     const std::optional<CString> answer = m_FileNames.front();
     m_FileNames.pop_front();

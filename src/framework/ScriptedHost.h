@@ -73,6 +73,8 @@ public:
     CString DiagnosticText() const;
     const std::vector<DialogRecord>& Dialogs() const { return m_Dialogs; }
     const std::vector<CString>& FolderTitles() const { return m_FolderTitles; }
+    // The paths the file prompts started with, in order.
+    const std::vector<CString>& OfferedFileNames() const { return m_OfferedFileNames; }
     int WaitCursorDepth() const { return m_WaitCursor; }
     // The progress shown: title, total and the steps reported; open while shown.
     struct ProgressRecord {
@@ -113,6 +115,7 @@ private:
     std::vector<CString> m_Diagnostics;
     std::vector<DialogRecord> m_Dialogs;
     std::vector<CString> m_FolderTitles;
+    std::vector<CString> m_OfferedFileNames;
     int m_WaitCursor = 0;
     std::vector<ProgressRecord> m_Progresses;
     std::optional<int> m_CancelProgressAt;

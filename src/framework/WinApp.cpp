@@ -14,6 +14,8 @@ IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 namespace {
 CWinApp* g_App = nullptr;
 const char* const kRecentFileSection = "Recent File List";
+const char* const kSettingsSection = "Settings";
+const char* const kFileFolderEntry = "File Folder";
 }
 
 CWinApp* AfxGetApp()
@@ -67,6 +69,11 @@ int CWinApp::ExitInstance()
 bool CWinApp::OnIdle(LONG)
 {
     return false;
+}
+
+uint64_t CWinApp::GetNextIdleTime()
+{
+    return kNoIdleWork;
 }
 
 int CWinApp::Run()
@@ -138,8 +145,22 @@ void CWinApp::OnFileOpen()
         if (!f.empty() && filter.find(f) == CString::npos) filter += (filter.empty() ? "" : "|") + f;
     }
     filter += CString(filter.empty() ? "" : "|") + "All Files (*.*)|*";
-    CString path;
-    if (AfxGetHost().PromptFileName(true, "Open", filter, path)) OpenDocumentFile(path.c_str());
+    CString path = GetFileFolder();
+    if (!AfxGetHost().PromptFileName(true, "Open", filter, path)) return;
+    RememberFileFolder(path);
+    OpenDocumentFile(path.c_str());
+}
+
+CString CWinApp::GetFileFolder()
+{
+    const CString folder = GetProfileString(kSettingsSection, kFileFolderEntry);
+    return folder.empty() ? GetDefaultFileFolder() : folder;
+}
+
+void CWinApp::RememberFileFolder(const CString& filePath)
+{
+    const size_t slash = filePath.rfind('/');
+    if (slash != CString::npos) WriteProfileString(kSettingsSection, kFileFolderEntry, filePath.substr(0, slash + 1));
 }
 
 void CWinApp::OnAppExit()

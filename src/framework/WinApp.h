@@ -5,6 +5,7 @@
 
 #include "framework/CmdTarget.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,11 @@ public:
     virtual int ExitInstance();
     // More idle work wanted: the host calls again at once while true, otherwise after a pause.
     virtual bool OnIdle(LONG count);
+    // When the idle handler next has timed work (a due cycle, an auto save), in milliseconds since
+    // 1970 on the process clock; kNoIdleWork for none. The host calls OnIdle by then, and after
+    // input, and otherwise lets the processor rest.
+    static constexpr uint64_t kNoIdleWork = UINT64_MAX;
+    virtual uint64_t GetNextIdleTime();
     // The host's event loop until the main window closes; the exit code.
     virtual int Run();
 
@@ -44,6 +50,11 @@ public:
     virtual CDocument* OpenDocumentFile(const char* path);
     bool SaveAllModified();
     void CloseAllDocuments(bool endSession);
+    // Where the file prompts start: the folder of the file last opened or saved (kept in the
+    // per-user settings), else GetDefaultFileFolder. With a trailing slash; empty for none.
+    CString GetFileFolder();
+    void RememberFileFolder(const CString& filePath);
+    virtual CString GetDefaultFileFolder() { return CString(); }
 
     // The per-user settings: kept under organisation key (the registry key) and the
     // application's name.

@@ -457,6 +457,8 @@ bool CWnd::UpdateData(bool saveAndValidate)
 {
     CDataExchange dx(this, saveAndValidate);
     DoDataExchange(&dx);
+    // A refused value takes back what the exchange had already changed.
+    if (dx.HasFailed()) dx.RestoreMembers();
     return !dx.HasFailed();
 }
 

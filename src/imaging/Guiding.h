@@ -66,8 +66,10 @@ public:
     bool DetectDataPoint(CDataPointDoc& dataPoint);
 
     // "Calc all detection images": DetectDataPoint for every data point of the run, one per idle pass
-    // so that the program stays responsive, with the progress in the status bar. Given again for the
-    // run being worked on, it cancels.
+    // so that the program stays responsive, with the progress in the status bar. When some data
+    // points already have a stored detection picture, the user is asked once whether to compute
+    // those again (Yes), keep them (No) or do nothing (Cancel). Given again for the run being
+    // worked on, it cancels.
     void CalcAllDetectionImages(CRunDoc& run);
     bool IsDetecting(const CRunDoc& run) const;
     // Works on the run being detected: one data point. True while more remain.
@@ -76,8 +78,12 @@ public:
     // while it works on the run).
     static void OnCalcAllDetectionImages(CRunDoc& run);
     static void OnUpdateCalcAllDetectionImages(const CRunDoc& run, CCmdUI* pCmdUI);
-    // Every data point of the run at once (the headless tool); the number of detection pictures written.
-    int DetectAllDataPoints(CRunDoc& run);
+    // Every data point of the run at once (the headless tool); with overwrite also those that have a
+    // stored detection picture, otherwise they are counted in skipped. The number of detection
+    // pictures written.
+    int DetectAllDataPoints(CRunDoc& run, bool overwrite, int& skipped);
+    // The data points of the run that have a stored detection picture.
+    static int CountStoredDetections(CRunDoc& run);
 
     // Detection pipeline: steps 1 to "stop after step" (at least 1) on one 16-bit picture. The result
     // is the 16-bit edge image when stopping after step 1, else an 8-bit black and white picture.
@@ -149,7 +155,9 @@ private:
         CTime runStart;     // with the pointer: the same run, not a later one in its place
         int next;           // the data point to do next
         int total;
-        int written;
+        bool overwrite;     // stored detection pictures are computed again
+        int written = 0;
+        int skipped = 0;    // kept: they had a stored detection picture
     };
     std::unique_ptr<RunDetection> m_pRunDetection;
 

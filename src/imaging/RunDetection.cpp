@@ -6,6 +6,7 @@
 #include "datapoint/DataPointDoc.h"
 #include "datapoint/Hint.h"
 #include "framework/DocTemplate.h"
+#include "framework/Host.h"
 #include "framework/Resources.h"
 #include "imaging/Guiding.h"
 #include "run/RunDoc.h"
@@ -14,13 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-void ShowStatus(const CString& text)
-{
-    if (auto* frame = DynamicDowncast<CMainFrame>(AfxGetMainWnd()))
-        frame->GetStatusBar().SetPaneTextById(ID_INDICATOR_MESSAGE,
-                                              Format(AfxLoadString(ID_INDICATOR_MESSAGE).c_str(), text.c_str()));
-}
 
 bool IsOpenRun(const CRunDoc* run)
 {
@@ -38,6 +32,10 @@ void CGuiding::DetectNextDataPoint(CRunDoc& run)
     RunDetection& job = *m_pRunDetection;
     CDataPointDoc* dataPoint = nullptr;
     if (!run.GetDataPoint(job.next++, dataPoint)) return;
+    if (dataPoint->m_ConeStored && !job.overwrite) {
+        ++job.skipped;
+        return;
+    }
     // Pictures read for the detection leave memory again; those held before stay.
     const bool held = dataPoint->HasCellImage();
     if (DetectDataPoint(*dataPoint)) {
@@ -52,12 +50,33 @@ void CGuiding::DetectNextDataPoint(CRunDoc& run)
 void CGuiding::CalcAllDetectionImages(CRunDoc& run)
 {
     if (IsDetecting(run)) {
-        ShowStatus(Format("Detection images cancelled after %i of %i", m_pRunDetection->next - 1, m_pRunDetection->total));
+        CMainFrame::ShowMessage(Format("Detection images cancelled after %i of %i", m_pRunDetection->next - 1, m_pRunDetection->total));
         m_pRunDetection.reset();
         return;
     }
-    m_pRunDetection.reset(new RunDetection{&run, run.m_RunStart, 1, run.GetDataPointCount(), 0});
-    ShowStatus(Format("Detection images: 0 of %i", run.GetDataPointCount()));
+    bool overwrite = true;
+    if (const int stored = CountStoredDetections(run); stored > 0) {
+        const CString question = Format("%i of %i data points already have a detection picture.\n"
+                                        "Compute them again?\n\nYes: all data points, No: only those without one",
+                                        stored, run.GetDataPointCount());
+        switch (AfxMessageBox(question, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDYES: break;
+        case IDNO: overwrite = false; break;
+        default: return;
+        }
+    }
+    m_pRunDetection.reset(new RunDetection{&run, run.m_RunStart, 1, run.GetDataPointCount(), overwrite});
+    CMainFrame::ShowMessage(Format("Detection images: 0 of %i", run.GetDataPointCount()));
+}
+
+int CGuiding::CountStoredDetections(CRunDoc& run)
+{
+    int stored = 0;
+    for (int n = 1; n <= run.GetDataPointCount(); ++n) {
+        CDataPointDoc* dataPoint = nullptr;
+        if (run.GetDataPoint(n, dataPoint) && dataPoint->m_ConeStored) ++stored;
+    }
+    return stored;
 }
 
 bool CGuiding::IsDetecting(const CRunDoc& run) const
@@ -75,19 +94,22 @@ bool CGuiding::OnIdle()
     }
     if (job.next <= job.total) {
         DetectNextDataPoint(*job.run);
-        ShowStatus(Format("Detection images: %i of %i", job.next - 1, job.total));
+        CMainFrame::ShowMessage(Format("Detection images: %i of %i", job.next - 1, job.total));
     }
     if (job.next <= job.total) return true;
-    ShowStatus(Format("Detection images: %i written for %i data points", job.written, job.total));
+    CString done = Format("Detection images: %i written for %i data points", job.written, job.total);
+    if (job.skipped > 0) done += Format(", %i kept", job.skipped);
+    CMainFrame::ShowMessage(done);
     m_pRunDetection.reset();
     return false;
 }
 
-int CGuiding::DetectAllDataPoints(CRunDoc& run)
+int CGuiding::DetectAllDataPoints(CRunDoc& run, bool overwrite, int& skipped)
 {
-    m_pRunDetection.reset(new RunDetection{&run, run.m_RunStart, 1, run.GetDataPointCount(), 0});
+    m_pRunDetection.reset(new RunDetection{&run, run.m_RunStart, 1, run.GetDataPointCount(), overwrite});
     while (m_pRunDetection->next <= m_pRunDetection->total) DetectNextDataPoint(run);
     const int written = m_pRunDetection->written;
+    skipped = m_pRunDetection->skipped;
     m_pRunDetection.reset();
     return written;
 }

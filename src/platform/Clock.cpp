@@ -6,7 +6,14 @@
 
 uint32_t RealClock::Seconds() const
 {
-    return static_cast<uint32_t>(std::time(nullptr));
+    return static_cast<uint32_t>(Milliseconds() / 1000);
+}
+
+uint64_t RealClock::Milliseconds() const
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    return static_cast<uint64_t>(ms.count());
 }
 
 uint32_t RealClock::TickCount() const

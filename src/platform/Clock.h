@@ -12,6 +12,9 @@ public:
     virtual uint32_t Seconds() const = 0;
     // Millisecond counter; wraps around as an unsigned 32-bit number.
     virtual uint32_t TickCount() const = 0;
+    // Milliseconds since 1970-01-01 00:00:00 UTC; Seconds() is its whole seconds (when a second
+    // begins, to the millisecond).
+    virtual uint64_t Milliseconds() const = 0;
     // Returns once the tick counter has advanced by at least ms; processes nothing. The real clock
     // sleeps to the deadline, the virtual clock advances by ms at once.
     virtual void WaitMs(uint32_t ms) = 0;
@@ -21,6 +24,7 @@ class RealClock final : public Clock {
 public:
     uint32_t Seconds() const override;
     uint32_t TickCount() const override;
+    uint64_t Milliseconds() const override;
     void WaitMs(uint32_t ms) override;
 };
 
@@ -30,6 +34,7 @@ public:
         : m_StartSeconds(startSeconds), m_StartTick(startTick) {}
     uint32_t Seconds() const override;
     uint32_t TickCount() const override;
+    uint64_t Milliseconds() const override { return uint64_t{m_StartSeconds} * 1000 + m_ElapsedMs; }
     void WaitMs(uint32_t ms) override { Advance(ms); }
     void Advance(uint64_t ms) { m_ElapsedMs += ms; }
     void AdvanceSeconds(uint64_t s) { m_ElapsedMs += s * 1000; }

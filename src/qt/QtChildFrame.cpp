@@ -7,6 +7,9 @@
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 
+#include <algorithm>
+#include <vector>
+
 QtMdiSubWindow::QtMdiSubWindow(CMDIChildWnd& frame) : m_pFrame(&frame)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -16,6 +19,68 @@ CMDIChildWnd* QtMdiSubWindow::FrameOf(QMdiSubWindow* window)
 {
     auto* ours = dynamic_cast<QtMdiSubWindow*>(window);
     return ours ? ours->Frame() : nullptr;
+}
+
+QPoint QtMdiSubWindow::FreePlace(const QMdiArea& area, const QMdiSubWindow* window, QSize size)
+{
+    std::vector<QRect> others;
+    for (QMdiSubWindow* other : area.subWindowList())
+        if (other != window && other->isVisible() && !other->isMinimized()) others.push_back(other->geometry());
+    std::vector<QPoint> candidates{QPoint(0, 0)};
+    for (const QRect& other : others) {
+        candidates.emplace_back(other.right() + 1, other.top());
+        candidates.emplace_back(other.left(), other.bottom() + 1);
+        candidates.emplace_back(other.right() + 1, 0);
+        candidates.emplace_back(0, other.bottom() + 1);
+    }
+    const QRect room(QPoint(0, 0), area.viewport()->size());
+    auto covered = [&](QPoint at) {
+        long long sum = 0;
+        for (const QRect& other : others) {
+            const QRect overlap = other.intersected(QRect(at, size));
+            sum += static_cast<long long>(overlap.width()) * overlap.height();
+        }
+        return sum;
+    };
+    // Places inside the area first; the least covered; then the highest, then the leftmost.
+    auto better = [&](QPoint a, QPoint b) {
+        const bool aFits = room.contains(QRect(a, size)), bFits = room.contains(QRect(b, size));
+        if (aFits != bFits) return aFits;
+        const long long ca = covered(a), cb = covered(b);
+        if (ca != cb) return ca < cb;
+        return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+    };
+    return *std::min_element(candidates.begin(), candidates.end(), better);
+}
+
+void QtMdiSubWindow::Cascade(QMdiArea& area)
+{
+    // Each window one title bar further down and right, the active one ending on top.
+    const QList<QMdiSubWindow*> windows = area.subWindowList(QMdiArea::StackingOrder);
+    QStyleOptionTitleBar option;
+    const int step = area.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &area) + 4;
+    const QSize room = area.viewport()->size();
+    QPoint at(0, 0);
+    for (QMdiSubWindow* window : windows) {
+        if (!window->isVisible() || window->isMinimized()) continue;
+        if (window->isMaximized()) window->showNormal();
+        QSize size = window->size();
+        // Back to the top left when the next place would leave too little of the area.
+        if (at.x() + size.width() / 2 > room.width() || at.y() + size.height() / 2 > room.height()) at = QPoint(0, 0);
+        size = size.boundedTo(QSize(room.width() - at.x(), room.height() - at.y())).expandedTo(window->minimumSizeHint());
+        window->setGeometry(QRect(at, size));
+        window->raise();
+        at += QPoint(step, step);
+    }
+    if (QMdiSubWindow* active = area.activeSubWindow()) active->raise();
+}
+
+void QtMdiSubWindow::showEvent(QShowEvent* event)
+{
+    QMdiSubWindow::showEvent(event);
+    if (m_bPlaced || isMaximized()) return;
+    m_bPlaced = true;
+    if (auto* area = mdiArea()) move(FreePlace(*area, this, size()));
 }
 
 void QtMdiSubWindow::closeEvent(QCloseEvent* event)
@@ -46,7 +111,10 @@ QtChildFramePeer::QtChildFramePeer(CMDIChildWnd& frame, QMdiArea& area) : m_Fram
     // The first position is the MDI area's choice unless the frame asks for one.
     m_AppliedOrigin = rect.TopLeft();
     GeometryChanged();
-    if (rect.TopLeft() != CPoint(0, 0)) m_pWindow->move(rect.left, rect.top);
+    if (rect.TopLeft() != CPoint(0, 0)) {
+        m_pWindow->move(rect.left, rect.top);
+        m_pWindow->KeepPosition();
+    }
 }
 
 QtChildFramePeer::~QtChildFramePeer()
@@ -89,6 +157,7 @@ void QtChildFramePeer::GeometryChanged()
     if (rect.TopLeft() != m_AppliedOrigin) {
         m_AppliedOrigin = rect.TopLeft();
         m_pWindow->move(rect.left, rect.top);
+        m_pWindow->KeepPosition();
     }
 }
 

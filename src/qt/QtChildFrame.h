@@ -16,13 +16,23 @@ public:
     void Detach() { m_pFrame = nullptr; }
     // The child frame shown by a sub-window, nullptr for none.
     static CMDIChildWnd* FrameOf(QMdiSubWindow* window);
+    // The frame chose where the window goes; otherwise it takes a free place when first shown.
+    void KeepPosition() { m_bPlaced = true; }
+
+    // Where a window of size goes among the other visible sub-windows of area: the place nearest
+    // the top left that covers them least, beside them while the area has room.
+    static QPoint FreePlace(const QMdiArea& area, const QMdiSubWindow* window, QSize size);
+    // Cascades the visible sub-windows of area, each keeping its size as far as the area allows.
+    static void Cascade(QMdiArea& area);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     CMDIChildWnd* m_pFrame;
+    bool m_bPlaced = false;
 };
 
 class QtChildFramePeer : public QtWndPeer {

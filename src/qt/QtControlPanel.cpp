@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSlider>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -51,6 +52,7 @@ QtControlPanel::QtControlPanel(CWnd& wnd, QWidget* parent) : QWidget(parent), m_
         else LayOutInOrder(*tmpl);
     }
     RefreshAll();
+    if (!m_bPlaced) SizeFields();
 }
 
 bool QtControlPanel::UsesCrLf(const CString& text)
@@ -184,6 +186,7 @@ void QtControlPanel::LayOutInOrder(const DialogTemplate& tmpl)
         QWidget* across = nullptr;
         std::vector<QWidget*> buttons;
         bool startsSection = false;  // a heading or a check box: a column may begin here
+        bool heading = false;        // never the last row of a column
     };
     std::vector<Row> rows;
     std::vector<QWidget*> dialogButtons;
@@ -214,45 +217,40 @@ void QtControlPanel::LayOutInOrder(const DialogTemplate& tmpl)
             row.field = MakeWidget(controls[++i], this);
         } else {
             row.across = widget;
-            row.startsSection = control.kind == ControlKind::GroupBox || control.kind == ControlKind::CheckBox;
+            row.heading = control.kind == ControlKind::GroupBox;
+            row.startsSection = row.heading || control.kind == ControlKind::CheckBox;
         }
         // A label right after a field, not itself labelling one, is the field's unit ("ms").
         if (row.field && i + 1 < controls.size() && controls[i + 1].kind == ControlKind::Static && !fieldAt(i + 2))
             row.unit = MakeWidget(controls[++i], this);
         rows.push_back(row);
     }
-    // Rows flow into as many columns as the template's height asks for, breaking at sections,
-    // each column as short as that many columns allow.
-    std::vector<int> sections;  // rows per section
-    for (const Row& row : rows) {
-        if (row.startsSection || sections.empty()) sections.push_back(0);
-        ++sections.back();
-    }
+    // Rows flow into as many columns as the template's height asks for, of even height. A column
+    // ends before a section that does not fit into the little room left (or before a heading
+    // that would end it); otherwise a long section goes on in the next column, leaving no gaps.
     constexpr int kRowHeight = 30;
+    const int rowCount = static_cast<int>(rows.size());
     const int rowsThatFit = std::max(10, static_cast<int>(tmpl.size.cy) * 13 / 8 / kRowHeight);
-    const int columnCount = std::max<int>(1, (static_cast<int>(rows.size()) + rowsThatFit - 1) / rowsThatFit);
-    auto columnsNeeded = [&](int height) {
-        int count = 1, used = 0;
-        for (int size : sections) {
-            if (used > 0 && used + size > height) {
-                ++count;
-                used = 0;
-            }
-            used += size;
-        }
-        return count;
+    const int columnCount = std::max(1, (rowCount + rowsThatFit - 1) / rowsThatFit);
+    const int height = std::max(1, (rowCount + columnCount - 1) / columnCount);
+    auto sectionSize = [&](size_t first) {
+        size_t end = first + 1;
+        while (end < rows.size() && !rows[end].startsSection) ++end;
+        return static_cast<int>(end - first);
     };
-    int height = sections.empty() ? 0 : *std::max_element(sections.begin(), sections.end());
-    while (columnsNeeded(height) > columnCount) ++height;
 
     auto* outer = new QVBoxLayout(this);
     auto* columns = new QHBoxLayout;  // its spacing is its grids' too: columns are set apart below
     outer->addLayout(columns);
     QGridLayout* grid = nullptr;
     int used = 0;
-    size_t next = 0;
-    for (int size : sections) {
-        if (!grid || (used > 0 && used + size > height)) {
+    for (size_t next = 0; next < rows.size(); ++next) {
+        const Row& row = rows[next];
+        const int left = height - used;
+        const bool breakHere = used >= height ||
+                               (row.startsSection && used > 0 && sectionSize(next) > left && 3 * left < height) ||
+                               (row.heading && used > 0 && left <= 1);
+        if (!grid || breakHere) {
             auto* column = new QVBoxLayout;
             grid = new QGridLayout;
             grid->setColumnStretch(1, 1);
@@ -262,22 +260,19 @@ void QtControlPanel::LayOutInOrder(const DialogTemplate& tmpl)
             columns->addLayout(column, 1);
             used = 0;
         }
-        for (int r = 0; r < size; ++r) {
-            const Row& row = rows[next++];
-            const int at = grid->rowCount();
-            if (row.across) {
-                grid->addWidget(row.across, at, 0, 1, 3);
-            } else if (!row.buttons.empty()) {
-                auto* buttons = new QHBoxLayout;
-                for (QWidget* button : row.buttons) buttons->addWidget(button);
-                grid->addLayout(buttons, at, 0, 1, 3);
-            } else {
-                if (row.label) grid->addWidget(row.label, at, 0);
-                grid->addWidget(row.field, at, 1);
-                if (row.unit) grid->addWidget(row.unit, at, 2);
-            }
+        const int at = grid->rowCount();
+        if (row.across) {
+            grid->addWidget(row.across, at, 0, 1, 3);
+        } else if (!row.buttons.empty()) {
+            auto* buttons = new QHBoxLayout;
+            for (QWidget* button : row.buttons) buttons->addWidget(button);
+            grid->addLayout(buttons, at, 0, 1, 3);
+        } else {
+            if (row.label) grid->addWidget(row.label, at, 0);
+            grid->addWidget(row.field, at, 1);
+            if (row.unit) grid->addWidget(row.unit, at, 2);
         }
-        used += size;
+        ++used;
     }
     if (!dialogButtons.empty()) {
         auto* buttons = new QHBoxLayout;
@@ -285,7 +280,39 @@ void QtControlPanel::LayOutInOrder(const DialogTemplate& tmpl)
         for (QWidget* button : dialogButtons) buttons->addWidget(button);
         outer->addLayout(buttons);
     }
-    setMinimumWidth(static_cast<int>(tmpl.size.cx) * 3 / 2);
+    // At least as wide as the template and its caption; wider when the rows need it.
+    const int width = std::max(static_cast<int>(tmpl.size.cx) * 3 / 2, CaptionWidth(tmpl.caption));
+    outer->addSpacerItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
+}
+
+int QtControlPanel::CaptionWidth(const CString& caption) const
+{
+    // The window's buttons and frame take about as much again as a short caption.
+    constexpr int kTitleBarExtra = 140;
+    QFont font = this->font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(ToQString(caption)) + kTitleBarExtra;
+}
+
+void QtControlPanel::SizeFields()
+{
+    // Numbers get room for eight characters ("-1000000"), texts for the whole text as far as
+    // sensible (longer ones scroll); what the field holds when the window opens decides.
+    constexpr int kNumberChars = 8, kTextMinChars = 20, kTextMaxChars = 64, kMarginChars = 2;
+    const QFontMetrics metrics(font());
+    const int charWidth = metrics.horizontalAdvance('0');
+    for (const auto& [id, widget] : m_Widgets) {
+        auto* edit = qobject_cast<QLineEdit*>(widget);
+        if (!edit) continue;
+        const QString text = edit->text();
+        bool number = false;
+        text.trimmed().toDouble(&number);
+        const int textWidth = metrics.horizontalAdvance(text) + kMarginChars * charWidth;
+        const int width = number ? std::max(kNumberChars * charWidth + kMarginChars * charWidth, textWidth)
+                                 : std::clamp(textWidth, kTextMinChars * charWidth, kTextMaxChars * charWidth);
+        edit->setMinimumWidth(width);
+        edit->setCursorPosition(0);  // a long path shows from its beginning
+    }
 }
 
 QWidget* QtControlPanel::ControlWidget(int id) const

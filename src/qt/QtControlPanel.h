@@ -47,6 +47,9 @@ private:
     QWidget* MakeWidget(const DialogControl& control, QWidget* parent);
     void LayOutInOrder(const DialogTemplate& tmpl);
     void PlaceByRectangles(const DialogTemplate& tmpl);
+    // Widths for fields laid out in table order, from what they hold; the caption's width.
+    void SizeFields();
+    int CaptionWidth(const CString& caption) const;
     void Apply(QWidget* widget, const ControlState& state);
 
     void Edited(int id, const CString& text);

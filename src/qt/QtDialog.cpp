@@ -38,6 +38,13 @@ void QtDialogWindow::RunUntilEnded()
     hide();
 }
 
+void QtDialogWindow::ForceCancel()
+{
+    reject();
+    if (m_pDialog && !m_pDialog->IsEnded()) m_pDialog->EndDialog(IDCANCEL);
+    QuitIfEnded();
+}
+
 void QtDialogWindow::QuitIfEnded()
 {
     if (m_pLoop && (!m_pDialog || m_pDialog->IsEnded())) m_pLoop->quit();

@@ -19,6 +19,8 @@ public:
     void Detach();
     // Shows the dialog and runs its events until the dialog has ended.
     void RunUntilEnded();
+    // Ends the dialog with Cancel even when its own Cancel handler would keep it (the program ends).
+    void ForceCancel();
 
 protected:
     void reject() override;  // Escape, the close button

@@ -5,6 +5,7 @@
 #include "framework/Frame.h"
 #include "framework/View.h"
 #include "framework/WinApp.h"
+#include "platform/Clock.h"
 #include "qt/QtChildFrame.h"
 #include "qt/QtCommands.h"
 #include "qt/QtDialog.h"
@@ -17,20 +18,31 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSocketNotifier>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace {
 
 constexpr int kCommandUpdateMs = 250;  // the idle loop refreshes the command states this often
+constexpr int kIdleLeadMs = 20;        // before timed idle work the idle passes come every millisecond
+constexpr int kLongestIdleRestMs = 1000;  // the command states follow at least this often
+constexpr int kModalIdlePollMs = 50;   // while a modal loop runs, the idle handler waits
+constexpr int kEndStepMs = 10;         // an end request looks again this often while modal loops unwind
 
 // Counts a nested event loop of the host (the idle handler waits for it to end).
 class ModalScope {
@@ -45,6 +57,17 @@ private:
 };
 
 int g_ModalDepth = 0;
+
+constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The signal handler's only safe act: a byte into a socket that the event loop watches.
+int g_SignalSocket[2] = {-1, -1};
+
+void OnTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_SignalSocket[0], &byte, 1);
+}
 
 std::vector<std::pair<QMessageBox::StandardButton, int>> ButtonsOf(UINT type)
 {
@@ -126,11 +149,20 @@ CQtHost::CQtHost() : m_pPrevious(&AfxGetHost())
     QApplication::setQuitOnLastWindowClosed(false);  // the main frame's end ends the loop
     m_IdleTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_IdleTimer, &QTimer::timeout, this, [this] { IdlePass(); });
+    m_EndTimer.setSingleShot(true);
+    QObject::connect(&m_EndTimer, &QTimer::timeout, this, [this] { ContinueEnd(); });
+    const QString platform = QGuiApplication::platformName();
+    m_bUserPresent = platform != "offscreen" && platform != "minimal";
     qApp->installEventFilter(this);
 }
 
 CQtHost::~CQtHost()
 {
+    if (m_bCatchesSignals) {
+        struct sigaction action = {};
+        action.sa_handler = SIG_DFL;
+        for (int signal : kTerminationSignals) ::sigaction(signal, &action, nullptr);
+    }
     if (qApp) qApp->removeEventFilter(this);
     if (&AfxGetHost() == this) AfxSetHost(m_pPrevious == this ? nullptr : m_pPrevious);
 }
@@ -258,7 +290,10 @@ bool CQtHost::PromptFileName(bool open, const CString& title, const CString& fil
     dialog.setNameFilter(FileDialogFilter(filter));
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    if (!path.empty()) {
+    // A path ending with a slash is a folder to start in; otherwise a file offered in its folder.
+    if (!path.empty() && path.back() == '/') {
+        dialog.setDirectory(PathToQString(path));
+    } else if (!path.empty()) {
         const QFileInfo info(PathToQString(path));
         dialog.setDirectory(info.absolutePath());
         if (!open) dialog.selectFile(info.fileName());
@@ -330,6 +365,66 @@ bool CQtHost::CreatePeer(CWnd& wnd)
     return true;
 }
 
+void CQtHost::EndOnTerminationSignals()
+{
+    if (m_bCatchesSignals) return;
+    if (g_SignalSocket[0] < 0) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_SignalSocket) != 0) return;
+        // A flood of signals must never block the handler.
+        ::fcntl(g_SignalSocket[0], F_SETFL, ::fcntl(g_SignalSocket[0], F_GETFL) | O_NONBLOCK);
+    }
+    auto* notifier = new QSocketNotifier(g_SignalSocket[1], QSocketNotifier::Read, this);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this] {
+        char byte = 0;
+        if (::read(g_SignalSocket[1], &byte, 1) == 1) RequestEnd();
+    });
+    struct sigaction action = {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : kTerminationSignals) ::sigaction(signal, &action, nullptr);
+    m_bCatchesSignals = true;
+}
+
+void CQtHost::RequestEnd()
+{
+    ++m_nEndRequests;
+    ContinueEnd();
+}
+
+void CQtHost::ContinueEnd()
+{
+    // Modal windows first, the innermost one each time; their loops unwind before the next step.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        m_EndTimer.start(kEndStepMs);
+        return;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* ours = dynamic_cast<QtDialogWindow*>(modal)) ours->ForceCancel();
+        else if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();  // the escape answer
+        else modal->close();
+        m_EndTimer.start(kEndStepMs);
+        return;
+    }
+    if (!m_pApp) return;  // start-up: Run ends the program as soon as it begins
+    if (!m_pApp->m_pMainWnd) {
+        if (m_pRunLoop) m_pRunLoop->quit();
+        return;
+    }
+    if (g_ModalDepth > 0 || m_bInIdle) {
+        m_EndTimer.start(kEndStepMs);
+        return;
+    }
+    auto* frame = DynamicDowncast<CFrameWnd>(m_pApp->m_pMainWnd);
+    if (frame && m_bUserPresent && m_nEndRequests == 1) {
+        frame->OnClose();  // the user may still keep the program (Cancel on a save question)
+        return;
+    }
+    m_pApp->CloseAllDocuments(true);
+    if (m_pApp->m_pMainWnd) m_pApp->m_pMainWnd->DestroyWindow();
+}
+
 int CQtHost::Run(CWinApp& app)
 {
     if (app.m_pMainWnd) {
@@ -337,11 +432,13 @@ int CQtHost::Run(CWinApp& app)
         m_nIdleCount = 0;
         m_SinceCommandUpdate.start();
         m_IdleTimer.start(0);
+        if (m_nEndRequests > 0) m_EndTimer.start(0);
         QEventLoop loop;
         m_pRunLoop = &loop;
         loop.exec();
         m_pRunLoop = nullptr;
         m_IdleTimer.stop();
+        m_EndTimer.stop();
         m_pApp = nullptr;
     }
     return app.ExitInstance();
@@ -361,7 +458,7 @@ void CQtHost::IdlePass()
     }
     // Not inside the idle handler itself, nor while the user answers a dialog or a message.
     if (m_bInIdle || g_ModalDepth > 0 || QApplication::activeModalWidget()) {
-        m_IdleTimer.setInterval(1);
+        m_IdleTimer.start(kModalIdlePollMs);
         return;
     }
     m_bInIdle = true;
@@ -372,11 +469,31 @@ void CQtHost::IdlePass()
         m_SinceCommandUpdate.restart();
         if (QtMainWindow* main = MainWindowOf(m_pApp->m_pMainWnd)) main->Commands().UpdateStates();
     }
-    m_IdleTimer.setInterval(more ? 0 : 1);
+    ScheduleIdle(more);
+}
+
+void CQtHost::ScheduleIdle(bool more)
+{
+    if (more || !m_pApp) {
+        m_IdleTimer.start(0);
+        return;
+    }
+    int64_t rest = kLongestIdleRestMs;
+    const uint64_t next = m_pApp->GetNextIdleTime();
+    if (next != CWinApp::kNoIdleWork) {
+        const uint64_t now = CurrentClock().Milliseconds();
+        const int64_t until = next > now ? static_cast<int64_t>(std::min<uint64_t>(next - now, kLongestIdleRestMs)) : 0;
+        rest = std::min(rest, until - kIdleLeadMs);
+    }
+    m_IdleTimer.start(static_cast<int>(std::max<int64_t>(1, rest)));
 }
 
 bool CQtHost::eventFilter(QObject*, QEvent* event)
 {
-    if (IsUserInput(event->type())) m_nIdleCount = 0;
+    // Input is followed by an idle pass (command states, work the input started).
+    if (IsUserInput(event->type())) {
+        m_nIdleCount = 0;
+        if (m_pApp && m_IdleTimer.remainingTime() > 0) m_IdleTimer.start(0);
+    }
     return false;
 }

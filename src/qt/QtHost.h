@@ -2,8 +2,10 @@
 // The host of the GUI program: message boxes, modal dialogs, file and folder prompts, pop-up
 // menus and the wait cursor on Qt; diagnostics on standard error; per-user settings in QSettings;
 // the peers of frames, bars and views; and the event loop with the idle handler. The idle handler
-// runs back to back while it asks for more (the program is busy), otherwise from a timer of about
-// a millisecond, never inside a modal dialog or message box, and never into itself.
+// runs back to back while it asks for more (the program is busy), after input, and when the
+// application's next timed work is due: from a little before it at a millisecond's cadence,
+// otherwise the processor rests. Never inside a modal dialog or message box, never into itself.
+// A termination signal ends the program from any state, as a close of the main window does.
 
 #include "framework/Host.h"
 
@@ -62,10 +64,25 @@ public:
     // Qt's filter of a framework filter ("Run Files (*.run)|*.run|All Files (*.*)|*").
     static QString FileDialogFilter(const CString& filter);
 
+    // TERM, INT and HUP request the end of the program (RequestEnd) while this host lives.
+    void EndOnTerminationSignals();
+    // Ends the program from any state: the open dialogs, message boxes and menus are cancelled,
+    // then the main window closes as the user would close it, modified documents asking to be
+    // saved. A second request, or one that nobody can answer (no display), closes without
+    // asking: nothing is saved that the user did not ask for; the shutdown runs as always.
+    void RequestEnd();
+    // Whether somebody can answer questions; false on the offscreen and minimal platforms.
+    void SetUserPresent(bool present) { m_bUserPresent = present; }
+
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void IdlePass();
+    // The next idle pass: at once (more work), or by the application's next timed work.
+    void ScheduleIdle(bool more);
     void MainWindowGone();
+    // One step of an end request: cancels the innermost modal window, or closes the main window
+    // once none is left; repeats until the program has ended.
+    void ContinueEnd();
     // The window that owns a new modal window: the active one, else the main window.
     static QWidget* ModalParent();
 
@@ -78,4 +95,8 @@ private:
     long m_nIdleCount = 0;
     std::unique_ptr<QProgressDialog> m_pProgress;
     bool m_bInIdle = false;
+    bool m_bUserPresent = true;
+    int m_nEndRequests = 0;
+    QTimer m_EndTimer;
+    bool m_bCatchesSignals = false;
 };

@@ -3,6 +3,7 @@
 #include "app/Resource.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -180,9 +181,7 @@ QIcon DrawnIcon(UINT id)
     return QIcon(pixmap);
 }
 
-}  // namespace
-
-QIcon CommandIcon(UINT id)
+QIcon IconOf(UINT id)
 {
     switch (id) {
     case ID_FILE_OPEN: return StyleIcon(QStyle::SP_DialogOpenButton);
@@ -194,6 +193,32 @@ QIcon CommandIcon(UINT id)
     case ID_ONE_PICTURE: return StyleIcon(QStyle::SP_MediaSkipForward);
     default: return DrawnIcon(id);
     }
+}
+
+}  // namespace
+
+QPixmap FadedPixmap(const QPixmap& pixmap)
+{
+    constexpr int kOpacityPercent = 35;
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int gray = qGray(line[x]);
+            line[x] = qRgba(gray, gray, gray, qAlpha(line[x]) * kOpacityPercent / 100);
+        }
+    }
+    return QPixmap::fromImage(image);
+}
+
+QIcon CommandIcon(UINT id)
+{
+    QIcon icon = IconOf(id);
+    if (icon.isNull()) return icon;
+    // Disabled buttons grey out and fade, clearly apart from the enabled ones.
+    const QPixmap normal = icon.pixmap(QSize(kSize, kSize));
+    icon.addPixmap(FadedPixmap(normal), QIcon::Disabled);
+    return icon;
 }
 
 QIcon ApplicationIcon()

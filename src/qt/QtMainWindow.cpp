@@ -229,7 +229,7 @@ void QtMainFramePeer::ArrangeChildren(UINT command)
 {
     QMdiArea* area = m_pWindow ? m_pWindow->MdiArea() : nullptr;
     if (!area) return;
-    if (command == ID_WINDOW_CASCADE) area->cascadeSubWindows();
+    if (command == ID_WINDOW_CASCADE) QtMdiSubWindow::Cascade(*area);
     else if (command == ID_WINDOW_TILE_HORZ || command == ID_WINDOW_TILE_VERT) area->tileSubWindows();
 }
 

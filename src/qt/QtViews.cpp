@@ -7,6 +7,7 @@
 #include "qt/QtText.h"
 
 #include <QContextMenuEvent>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -183,6 +184,8 @@ QtEditViewWidget::QtEditViewWidget(CEditView& view, QWidget* parent) : QPlainTex
 {
     setFrameShape(QFrame::NoFrame);
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Tables (the laser path) line up in columns.
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     connect(this, &QPlainTextEdit::textChanged, this, [this] { UserEdited(); });
     connect(this, &QPlainTextEdit::selectionChanged, this, [this] { UserSelected(); });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { UserSelected(); });

@@ -8,44 +8,8 @@
 #include "app/Morvax.h"
 #include "qt/QtHost.h"
 #include "qt/QtIcons.h"
-#include "qt/QtWndPeer.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
-
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-int g_SignalPipe[2] = {-1, -1};
-
-void OnTerminationSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(g_SignalPipe[0], &byte, 1);
-}
-
-// A termination request (Ctrl+C in the terminal, logout) closes the main window as the user would,
-// so the shutdown saves the active run and the parameter file instead of the process just ending.
-void CloseOnTerminationSignals(QObject* owner)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_SignalPipe) != 0) return;
-    auto* notifier = new QSocketNotifier(g_SignalPipe[1], QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
-        char byte = 0;
-        [[maybe_unused]] const ssize_t got = ::read(g_SignalPipe[1], &byte, 1);
-        if (QWidget* window = QtWndPeer::WindowOf(AfxGetMainWnd())) window->close();
-    });
-    struct sigaction action = {};
-    action.sa_handler = OnTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -53,11 +17,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Morvax");
     QApplication::setOrganizationName("VORT");
     QApplication::setWindowIcon(ApplicationIcon());
-    CloseOnTerminationSignals(&application);
 
     int exitCode = 1;
     {
         CQtHost host;
+        // Ctrl+C in the terminal or a logout ends the program as a close of the main window does.
+        host.EndOnTerminationSignals();
         {
             CMorvaxApp app;
             app.SetArguments(argc, argv);

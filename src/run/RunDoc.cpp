@@ -78,6 +78,30 @@ bool CRunDoc::SaveModified()
     return m_Active || CDocument::SaveModified();
 }
 
+void CRunDoc::OnDocumentEvent(DocumentEvent event)
+{
+    if (event != onAfterOpenDocument) return;
+    // The text window opened while the run was read, before the run window showed.
+    for (CView* view : GetViews())
+        if (DynamicDowncast<CEditView>(view) && view->GetParentFrame()) view->GetParentFrame()->ActivateFrame();
+}
+
+CString CRunDoc::GetSaveAsPath()
+{
+    if (!GetPathName().empty()) return GetPathName();
+    const CString directory = GetRunDirectory(false);
+    if (!directory.empty()) return GetRunFileName(directory);
+    CMorvaxApp* app = GetMorvaxApp();
+    return app ? app->GetDataPath() : CString();
+}
+
+void CRunDoc::SetModifiedFlag(bool modified)
+{
+    const bool changed = modified != IsModified();
+    CDocument::SetModifiedFlag(modified);
+    if (changed) UpdateTitle();
+}
+
 void CRunDoc::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
@@ -213,9 +237,17 @@ bool CRunDoc::Save()
 
 void CRunDoc::OnIdle()
 {
+    CTime due;
+    if (GetNextAutoSave(due) && due <= CTime::GetCurrentTime()) Save();
+}
+
+bool CRunDoc::GetNextAutoSave(CTime& due) const
+{
     const CMorvaxApp* app = GetMorvaxApp();
-    if (!m_Active || !IsModified() || !m_HasData || !app || app->m_AutoSaveInterval <= 0) return;
-    if ((CTime::GetCurrentTime() - m_LastSave).GetTotalMinutes() >= app->m_AutoSaveInterval) Save();
+    if (!m_Active || !IsModified() || !m_HasData || !app || app->m_AutoSaveInterval <= 0) return false;
+    // Whole minutes since the last save.
+    due = m_LastSave + CTimeSpan(int64_t{app->m_AutoSaveInterval} * 60);
+    return true;
 }
 
 void CRunDoc::OpenWindowOn(CDataPointDoc* dp)

@@ -36,6 +36,12 @@ public:
     void SetPathName(const CString& path, bool addToMRU = true) override;
     // The active run is not asked about: it saves itself into its directory when it closes.
     bool SaveModified() override;
+    // A run opened from a file with comments or messages shows its text window above the run window.
+    void OnDocumentEvent(DocumentEvent event) override;
+    // Save As offers the run file in the run directory, else the data directory of the tree.
+    CString GetSaveAsPath() override;
+    // The title's "*" follows the modified mark.
+    void SetModifiedFlag(bool modified = true) override;
 
     bool IsActive() const { return m_Active; }
     void SetActive();
@@ -54,6 +60,8 @@ public:
     bool Save();
     // Auto save of the active run.
     void OnIdle();
+    // The second at which the auto save is next due; false when there is nothing to save.
+    bool GetNextAutoSave(CTime& due) const;
     void UpdateTitle();
     // The files of the run directory, each counted in whole MiB, reach the size limit.
     bool IsSizeLimitReached();
@@ -133,8 +141,8 @@ private:
     void OnUpdateViewMessage(CCmdUI* pCmdUI);
     void OnViewLaserPath();
     void OnUpdateAlwaysEnabled(CCmdUI* pCmdUI);
-    void OnExportLaserPath() { ExportPath(); }
-    void OnExportComment() { ExportComment(); }
+    void OnExportLaserPath();
+    void OnExportComment();
     void OnPreview();
     void OnUpdatePreview(CCmdUI* pCmdUI);
 

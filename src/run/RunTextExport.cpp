@@ -9,6 +9,7 @@
 #include "framework/View.h"
 #include "platform/FileSystem.h"
 #include "run/RunDoc.h"
+#include "ui/MainFrm.h"
 
 #include <algorithm>
 
@@ -136,6 +137,18 @@ void CRunDoc::OnUpdateViewMessage(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(true);
     pCmdUI->SetCheck(m_MessagesVisible ? 1 : 0);
+}
+
+void CRunDoc::OnExportLaserPath()
+{
+    const CString file = ExportPath();
+    if (!file.empty()) CMainFrame::ShowMessage("Laser path table written to " + file);
+}
+
+void CRunDoc::OnExportComment()
+{
+    const CString file = ExportComment();
+    if (!file.empty()) CMainFrame::ShowMessage("Comments written to " + file);
 }
 
 void CRunDoc::OnViewLaserPath()

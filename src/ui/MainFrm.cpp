@@ -1,6 +1,7 @@
 #include "ui/MainFrm.h"
 
 #include "framework/Host.h"
+#include "framework/WinApp.h"
 #include "ui/Resources.h"
 
 IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
@@ -11,6 +12,13 @@ bool CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
     cs.style = WS_OVERLAPPED | WS_CAPTION | FWS_ADDTOTITLE | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX |
                WS_MAXIMIZEBOX | WS_MAXIMIZE;
     return true;
+}
+
+void CMainFrame::ShowMessage(const CString& text)
+{
+    if (auto* frame = DynamicDowncast<CMainFrame>(AfxGetMainWnd()))
+        frame->GetStatusBar().SetPaneTextById(ID_INDICATOR_MESSAGE,
+                                              Format(AfxLoadString(ID_INDICATOR_MESSAGE).c_str(), text.c_str()));
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)

@@ -104,6 +104,54 @@ TEST_F(AppDialogsTest, GuidingAndDataExtractionCommandsEditTheGuidingObject)
     EXPECT_TRUE(m_App.GetGuiding()->m_CellArea);
 }
 
+// What a dialog shows: every control's text and value, in table order.
+std::vector<std::pair<CString, int>> ShownValues(const CDialog& dlg)
+{
+    std::vector<std::pair<CString, int>> shown;
+    for (const ControlState& control : dlg.GetControls()) shown.emplace_back(control.text, control.value);
+    return shown;
+}
+
+// A value accepted, a later one refused by the range check, then Cancel: the dialog reopens as it
+// was before, and the refused value is not kept (it would fail every later OK).
+TEST_F(AppDialogsTest, CancelAfterARefusedOkLeavesEveryDialogAsItWasBefore)
+{
+    struct Case {
+        UINT command;
+        int acceptedId;
+        const char* accepted;
+        int refusedId;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {ID_GENERAL_PROPERTIES, IDC_IMAGE_CACHE_SIZE, "5", IDC_PREVIEW_SHRINK, "0"},
+        {ID_REFERENCE_IMAGE, IDC_REFERENCE_NUMBER, "42", IDC_REFERENCE_OFFSET, "100001"},
+        {ID_GUIDING, IDC_BEAM_ADVANCE, "5", IDC_STOP_AFTER_STEP, "11"},
+        {ID_BEAM_GUIDING, IDC_SCAN_SPEED, "5", IDC_SAMPLING_FREQUENCY, "999"},
+        {ID_BEAMSTOP_TEMPLATE, IDC_FOCUS_POSITION_X, "5", IDC_FOCUS_DEGREE, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        m_Host.Clear();
+        std::vector<std::pair<CString, int>> before, reopened;
+        m_Host.QueueDialog()
+            .Then([&](CDialog& dlg) { before = ShownValues(dlg); })
+            .Text(c.acceptedId, c.accepted)
+            .Text(c.refusedId, c.refused)
+            .Press(IDOK)
+            .Press(IDCANCEL);
+        m_App.OnCmdMsg(c.command);
+        ASSERT_EQ(m_Host.Messages().size(), 1u);  // the range message of the refused value
+
+        m_Host.QueueDialog().Then([&](CDialog& dlg) { reopened = ShownValues(dlg); }).Press(IDOK);
+        m_App.OnCmdMsg(c.command);
+        EXPECT_EQ(reopened, before);
+        EXPECT_EQ(m_Host.Messages().size(), 1u);  // OK on the old values is taken
+    }
+    EXPECT_EQ(m_App.GetBeamStopTemplate().m_PositionX, 0);
+    EXPECT_EQ(m_App.GetBeamStopTemplate().m_Degree, 5);
+}
+
 TEST_F(AppDialogsTest, ApplicationCommandsAreEnabled)
 {
     for (UINT id : {ID_GENERAL_PROPERTIES, ID_REFERENCE_IMAGE, ID_APP_ABOUT, ID_SELECT_REGION, ID_CALIBRATE_LASER,

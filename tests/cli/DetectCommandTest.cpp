@@ -170,6 +170,18 @@ TEST(DetectCommand, ARunGetsTheConePicturesOfItsDataPointsWithCellPictures)
     EXPECT_TRUE(cone->GetBit(2, 2));
     ASSERT_TRUE(reread.GetDataPoint(2, dp));
     EXPECT_FALSE(dp->m_ConeStored);
+
+    // Again: the stored cone pictures stay unless --overwrite asks for them.
+    std::filesystem::remove(runDirectory + "Cone0001.BMP");
+    const CliResult again = RunCli("detect " + runDirectory + "R1.run --params " + params);
+    ASSERT_EQ(again.status, 0) << again.out;
+    EXPECT_EQ(again.out, "0 of 3 data points have a new detection picture in " + runDirectory +
+                             "\n2 skipped: they have a detection picture (--overwrite computes them again)\n");
+    EXPECT_FALSE(FileExists(runDirectory + "Cone0001.BMP"));
+    const CliResult overwrite = RunCli("detect " + runDirectory + "R1.run --params " + params + " --overwrite");
+    ASSERT_EQ(overwrite.status, 0) << overwrite.out;
+    EXPECT_EQ(overwrite.out, "2 of 3 data points have a new detection picture in " + runDirectory + "\n");
+    EXPECT_TRUE(FileExists(runDirectory + "Cone0001.BMP"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ui/MainFrm.h"
 
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -94,6 +95,43 @@ TEST_F(DetectionRunTest, TheCommandDetectsOneDataPointPerIdlePassAndSkipsThoseWi
     ASSERT_TRUE(cone.ReadBMP(run.GetRunDirectory(false) + "Cone0003.BMP", 0, true));
     EXPECT_TRUE(cone.GetBit(2, 2));
     EXPECT_FALSE(cone.GetBit(25, 30));
+}
+
+TEST_F(DetectionRunTest, StoredDetectionPicturesAreOverwrittenOnlyWhenTheUserSaysSo)
+{
+    struct Case {
+        int answer;
+        bool detecting;
+        bool rewritten;  // the removed cone file of data point 1 is there again
+        const char* status;
+    };
+    const Case cases[] = {
+        {IDCANCEL, false, false, nullptr},
+        {IDNO, true, false, "Detection images: 0 written for 3 data points, 2 kept"},
+        {IDYES, true, true, "Detection images: 2 written for 3 data points"},
+    };
+    CRunDoc& run = RunOfThree();
+    int skipped = -1;
+    ASSERT_EQ(guiding.DetectAllDataPoints(run, false, skipped), 2);
+    EXPECT_EQ(skipped, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        std::filesystem::remove(run.GetRunDirectory(false) + "Cone0001.BMP");
+        m_Host.Clear();
+        m_Host.QueueMessageBoxAnswer(c.answer);
+        run.OnCmdMsg(ID_CALC_ALL_DETECTION_IMAGES);
+        ASSERT_EQ(m_Host.Messages().size(), 1u);
+        EXPECT_EQ(m_Host.Messages()[0].text, "2 of 3 data points already have a detection picture.\n"
+                                             "Compute them again?\n\nYes: all data points, No: only those without one");
+        EXPECT_EQ(m_Host.Messages()[0].type, UINT(MB_YESNOCANCEL | MB_ICONQUESTION));
+        EXPECT_EQ(guiding.IsDetecting(run), c.detecting);
+        while (guiding.OnIdle()) {
+        }
+        EXPECT_EQ(ConeFile(run, 1), c.rewritten);
+        if (c.status) {
+            EXPECT_TRUE(StatusShows(c.status));
+        }
+    }
 }
 
 TEST_F(DetectionRunTest, TheCommandAgainCancelsAndAClosedRunEndsTheWork)

@@ -1,9 +1,13 @@
 #include "QtProgram.h"
 
+#include "datapoint/DataPointDoc.h"
+#include "framework/ArchiveFile.h"
 #include "framework/Document.h"
 #include "framework/View.h"
+#include "run/RunDoc.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -11,7 +15,83 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 namespace {
+
+// A run file whose data point has a comment: opening it shows its text window with the run window.
+CString WriteRunWithComment(const CString& directory)
+{
+    CRunDoc run;
+    run.m_RunDirectory = directory;
+    run.m_DataPointCount = 1;
+    auto* dp = new CDataPointDoc;
+    dp->m_Directory = directory;
+    dp->m_Number = 1;
+    dp->m_Time = CTime(1700000000);
+    dp->m_Comment = "first";
+    dp->m_PreviewShrink = 10;
+    run.m_DataPoints.Store(1, dp);
+    const CString path = directory + "R1.run";
+    EXPECT_TRUE(StoreRecordFile("Test", "WriteRun", path, [&](CArchive& ar) { run.Serialize(ar); }));
+    return path;
+}
+
+// The run's windows do not hide one another: the text window is apart from the run window or above
+// it, and both lie in the area.
+void ExpectRunWindowsInSight(QMdiArea* area)
+{
+    QCoreApplication::processEvents();
+    const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);  // bottom first
+    ASSERT_EQ(stack.size(), 2);
+    QMdiSubWindow* text = stack[0]->findChild<QPlainTextEdit*>() ? stack[0] : stack[1];
+    QMdiSubWindow* run = text == stack[0] ? stack[1] : stack[0];
+    EXPECT_TRUE(text->isVisible() && run->isVisible());
+    EXPECT_TRUE(!text->geometry().intersects(run->geometry()) || stack.indexOf(text) > stack.indexOf(run))
+        << "text window at " << text->geometry().x() << "," << text->geometry().y() << " run window at "
+        << run->geometry().x() << "," << run->geometry().y();
+    for (QMdiSubWindow* window : stack) EXPECT_TRUE(area->viewport()->rect().contains(window->geometry()));
+}
+
+TEST_F(QtProgram, ARunOpenedFromTheFileMenuShowsItsTextWindowInSight)
+{
+    ASSERT_TRUE(app.InitInstance());
+    const CString path = WriteRunWithComment(dir.Directory());
+    ASSERT_NE(app.OpenDocumentFile(path.c_str()), nullptr);
+    ExpectRunWindowsInSight(Window()->findChild<QMdiArea*>());
+}
+
+TEST_F(QtProgram, ARunOpenedFromTheCommandLineShowsItsTextWindowInSight)
+{
+    const std::string path = WriteRunWithComment(dir.Directory());
+    const char* withFile[] = {"morvax", "--devices=none", path.c_str()};
+    app.SetArguments(3, const_cast<char**>(withFile));
+    ASSERT_TRUE(app.InitInstance());
+    ExpectRunWindowsInSight(Window()->findChild<QMdiArea*>());
+}
+
+TEST_F(QtProgram, CascadeKeepsTheWindowsAtTheirSizes)
+{
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_NE(app.OpenDocumentFile(WriteRunWithComment(dir.Directory()).c_str()), nullptr);
+    auto* area = Window()->findChild<QMdiArea*>();
+    QCoreApplication::processEvents();
+    std::map<QMdiSubWindow*, QSize> before;
+    for (QMdiSubWindow* window : area->subWindowList()) before[window] = window->size();
+    ASSERT_EQ(before.size(), 2u);
+    QAction* cascade = MenuAction("&Cascade");
+    ASSERT_NE(cascade, nullptr);
+    cascade->trigger();
+    QCoreApplication::processEvents();
+    std::set<int> lefts;
+    for (QMdiSubWindow* window : area->subWindowList()) {
+        EXPECT_EQ(window->size(), before[window]);
+        EXPECT_TRUE(area->viewport()->rect().contains(window->geometry()));
+        lefts.insert(window->x());
+    }
+    EXPECT_EQ(lefts.size(), 2u);  // one below and right of the other
+}
 
 TEST_F(QtProgram, DocumentsOpenInChildWindowsTitledWithTheirNames)
 {
@@ -45,6 +125,7 @@ TEST_F(QtProgram, DocumentsOpenInChildWindowsTitledWithTheirNames)
     auto* edit = text->findChild<QPlainTextEdit*>();
     ASSERT_NE(edit, nullptr);
     EXPECT_TRUE(edit->isReadOnly());
+    EXPECT_EQ(edit->font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));  // columns line up
     auto* textView = DynamicDowncast<CEditView>(Frame().GetActiveFrame()->GetActiveView());
     ASSERT_NE(textView, nullptr);
     textView->SetSel(0, -1);

@@ -1,6 +1,8 @@
+#include "QtProgram.h"
+#include "UiScript.h"
+#include "app/Resource.h"
 #include "framework/Dialog.h"
 #include "qt/QtHost.h"
-#include "UiScript.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -150,6 +152,54 @@ TEST(DialogRenderer, OtherButtonsReachTheDialogAndProgressShowsDuringTheLoop)
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(dlg.m_ProgressShown, (std::vector<int>{1, 2, 3}));
     EXPECT_TRUE(radioExclusive);
+}
+
+// Every dialog of the program shows its title, numbers of seven digits and whole paths, and its
+// columns end at about the same height (no large empty area).
+TEST_F(QtProgram, DialogsAreWideEnoughForTheirTitlesAndValuesAndHaveNoLargeGaps)
+{
+    ASSERT_TRUE(app.InitInstance());
+    struct Case {
+        UINT command;
+        int field;            // 0: none
+        const char* widest;   // what the field must show whole; nullptr: its own text
+    };
+    const Case cases[] = {
+        {ID_GENERAL_PROPERTIES, IDC_TEST_PICTURE_NAME, nullptr}, {ID_REFERENCE_IMAGE, 0, nullptr},
+        {ID_GUIDING, IDC_FLOOD_FILL_OUTSIDE_SIZE, "10000000"},   {ID_DATA_EXTRACTION, 0, nullptr},
+        {ID_BEAMSTOP_TEMPLATE, IDC_FOCUS_POSITION_X, "-1000000"}, {ID_BEAM_GUIDING, IDC_SAMPLING_FREQUENCY, "1000000"},
+    };
+    constexpr int kRowHeight = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        UiScript script;
+        script.Step([] { return Dialog() && Dialog()->isVisible(); }, [&] {
+            QWidget* dialog = Dialog();
+            QFont bold = dialog->font();
+            bold.setBold(true);
+            EXPECT_GE(dialog->width(), QFontMetrics(bold).horizontalAdvance(dialog->windowTitle()) + 100);
+            if (c.field) {
+                QLineEdit* edit = Control<QLineEdit>(c.field);
+                ASSERT_NE(edit, nullptr);
+                const QString widest = c.widest ? QString(c.widest) : edit->text();
+                EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(widest) + 8) << widest.toStdString();
+            }
+            // The lowest field, label or box of each half of the dialog (the buttons aside).
+            int lowest[2] = {0, 0};
+            for (QWidget* child : dialog->findChildren<QWidget*>()) {
+                if (!child->isVisible() || qobject_cast<QPushButton*>(child) || child->parentWidget() == dialog) continue;
+                const QRect at(child->mapTo(dialog, QPoint(0, 0)), child->size());
+                int& half = lowest[at.center().x() < dialog->width() / 2 ? 0 : 1];
+                half = std::max(half, at.bottom());
+            }
+            if (lowest[0] > 0 && lowest[1] > 0) {
+                EXPECT_LE(std::abs(lowest[0] - lowest[1]), 3 * kRowHeight);
+            }
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        app.OnCmdMsg(c.command);
+        EXPECT_TRUE(script.Finished());
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "app/Resource.h"
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -62,6 +63,38 @@ TEST_F(QtProgram, MainWindowShowsTheToolBarButtonsInOrderAndTheStatusPaneTexts)
     EXPECT_EQ(MenuAction("&Play")->shortcut(), QKeySequence(Qt::Key_F3));
     ASSERT_NE(MenuAction("&One Picture"), nullptr);
     EXPECT_EQ(MenuAction("&One Picture")->shortcut(), QKeySequence(Qt::Key_F4));
+}
+
+// Sum of the alpha of a pixmap's pixels: how much of it shows.
+long long Coverage(const QPixmap& pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    long long sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) sum += qAlpha(image.pixel(x, y));
+    return sum;
+}
+
+TEST_F(QtProgram, DisabledToolBarIconsAreFadedAndGrey)
+{
+    ASSERT_TRUE(app.InitInstance());
+    QToolBar* toolBar = Window()->findChild<QToolBar*>();
+    ASSERT_NE(toolBar, nullptr);
+    for (QAction* action : toolBar->actions()) {
+        if (action->isSeparator()) continue;
+        SCOPED_TRACE(action->toolTip().toStdString());
+        const QPixmap normal = action->icon().pixmap(QSize(24, 24), QIcon::Normal);
+        const QPixmap disabled = action->icon().pixmap(QSize(24, 24), QIcon::Disabled);
+        EXPECT_LT(Coverage(disabled) * 2, Coverage(normal));
+        const QImage grey = disabled.toImage();
+        for (int y = 0; y < grey.height(); y += 3)
+            for (int x = 0; x < grey.width(); x += 3) {
+                const QRgb pixel = grey.pixel(x, y);
+                if (qAlpha(pixel) > 0) {
+                    EXPECT_TRUE(qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel));
+                }
+            }
+    }
 }
 
 TEST_F(QtProgram, CommandStatesComeFromTheUpdateHandlersAndActionsRunTheCommands)

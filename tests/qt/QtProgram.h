@@ -1,5 +1,6 @@
 #pragma once
-// The program as main() starts it, on the Qt host, in a directory of its own.
+// The program as main() starts it, on the Qt host, in a directory of its own, with no per-user
+// settings left by an earlier test.
 
 #include "app/Morvax.h"
 #include "qt/QtHost.h"
@@ -11,12 +12,14 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
 struct QtProgram : ::testing::Test {
     QtProgram()
     {
+        QSettings("VORT", "Morvax").clear();
         app.SetArguments(static_cast<int>(std::size(arguments)), const_cast<char**>(arguments));
     }
 

@@ -215,6 +215,45 @@ TEST_F(RunDocTest, AutoSaveAfterTheIntervalInWholeMinutes)
     EXPECT_FALSE(run->IsModified());
     EXPECT_EQ(run->m_LastSave, CTime::GetCurrentTime());
     EXPECT_EQ(run->GetTitle(), runFile);
+
+    // A later change (a message of a data point) shows in the title at once.
+    run->m_DataPoints.Lookup(1)->AddMessage("focus moved\r\n");
+    EXPECT_EQ(run->GetTitle(), runFile + "*");
+}
+
+TEST_F(RunDocTest, TheNextIdleWorkIsTheAutoSaveSecondWhileThereIsSomethingToSave)
+{
+    EXPECT_EQ(m_App.GetNextIdleTime(), CWinApp::kNoIdleWork);  // nothing to save, nothing timed
+    CRunDoc* run = ActiveRun();
+    run->AddDataPoint(NewDataPoint());
+    m_App.m_AutoSaveInterval = 10;
+    EXPECT_EQ(m_App.GetNextIdleTime(), (uint64_t{run->m_LastSave.GetTime()} + 600) * 1000);
+    m_Clock.AdvanceSeconds(600);
+    m_App.OnIdle(0);
+    EXPECT_FALSE(run->IsModified());
+    EXPECT_EQ(m_App.GetNextIdleTime(), CWinApp::kNoIdleWork);
+}
+
+TEST_F(RunDocTest, FilePromptsStartInTheDataTreeThenWhereTheUserWent)
+{
+    const CString dataPath = m_Dir.Directory() + "Morvax/Data/";
+    // Save of a run never saved: its own run file when it has a directory, else the data directory.
+    CRunDoc* active = ActiveRun();
+    active->AddDataPoint(NewDataPoint());
+    CDocTemplate* runs = m_App.GetRunFormTemplate();
+    CDocument* other = runs->OpenDocumentFile(nullptr);
+    ASSERT_NE(other, nullptr);
+    active->OnCmdMsg(ID_FILE_SAVE);
+    other->OnCmdMsg(ID_FILE_SAVE);
+    EXPECT_EQ(m_Host.OfferedFileNames(), (std::vector<CString>{DateDirectory() + "R01/R1.run", dataPath}));
+
+    // Open starts in the data directory, then in the folder of the file last opened or saved.
+    m_Host.Clear();
+    m_App.OnCmdMsg(ID_FILE_OPEN);
+    m_Host.QueueFileName(m_Dir.Directory() + "elsewhere/R2.run");
+    other->OnCmdMsg(ID_FILE_SAVE);
+    m_App.OnCmdMsg(ID_FILE_OPEN);
+    EXPECT_EQ(m_Host.OfferedFileNames(), (std::vector<CString>{dataPath, dataPath, m_Dir.Directory() + "elsewhere/"}));
 }
 
 TEST_F(RunDocTest, AutoSaveIntervalZeroNeverSavesButDestructionDoes)

@@ -2,6 +2,7 @@
 
 #include "datapoint/DataPointDocBytes.h"
 #include "run/RunFixture.h"
+#include "ui/MainFrm.h"
 
 #include "app/Resource.h"
 #include "framework/Dialog.h"
@@ -160,6 +161,12 @@ TEST_F(RunTextTest, ExportsWriteTheTextsIntoTheRunDirectoryWithOneCarriageReturn
     ASSERT_TRUE(ReadWholeFile(directory + "Path.txt", bytes));
     const CString path = "PictureNr Time BeamOn\r\n1 0 0 \r\n";
     EXPECT_EQ(bytes, std::vector<BYTE>(path.begin(), path.end()));
+    // The user sees which file was written.
+    CStatusBar& statusBar = static_cast<CMainFrame*>(m_App.m_pMainWnd)->GetStatusBar();
+    auto message = [&] { return statusBar.GetPaneText(statusBar.CommandToIndex(ID_INDICATOR_MESSAGE)); };
+    EXPECT_EQ(message().rfind("Laser path table written to " + directory + "Path.txt", 0), 0u) << message();
+    m_Run.OnCmdMsg(ID_EXPORT_COMMENT);
+    EXPECT_EQ(message().rfind("Comments written to " + directory + "Comment.txt", 0), 0u) << message();
 
     EXPECT_EQ(m_Run.ExportComment(), directory + "Comment.txt");
     ASSERT_TRUE(ReadWholeFile(directory + "Comment.txt", bytes));
