@@ -80,12 +80,6 @@ private:
     std::array<bool, kChannels> m_Needed{};
 };
 
-LONG ClampToLong(int64_t v)
-{
-    return static_cast<LONG>(
-        std::clamp<int64_t>(v, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
-}
-
 }  // namespace
 
 bool CBeamGuiding::IsScanningStop(const CBeamStop& stop) const

@@ -14,12 +14,6 @@
 
 IMPLEMENT_SERIAL(CDataPointDoc, CDocument, 1)
 
-CString DirectoryOfFile(const CString& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == CString::npos ? CString("./") : path.substr(0, slash + 1);
-}
-
 CString UsableDirectory(const CString& directory)
 {
     CString usable = directory;
@@ -28,12 +22,6 @@ CString UsableDirectory(const CString& directory)
 }
 
 namespace {
-
-// A binning of 0 or less read from a file counts as 1, as for the picture sizes.
-int64_t Binning(LONG binning)
-{
-    return binning > 0 ? binning : 1;
-}
 
 // A zero scale (from a damaged parameter record) divides as 1 instead of by zero.
 int64_t Divisor(int64_t scale)
@@ -52,15 +40,14 @@ void SerializeStoredPicture(CArchive& ar, bool& stored, WORD& bits)
     }
 }
 
-// One picture file read into a picture of depth (16 for TGA); null when it is missing, unreadable or
-// not of the size the parameters give (views take the size from the parameters).
-std::unique_ptr<CImage> ReadPictureFile(const CString& path, bool bmp, BYTE depth, CSize expected)
+// One picture file read at its own size into a picture of depth (16 for TGA); null when it is
+// missing or unreadable. A test run's pictures, or those of a record whose parameters were replaced
+// by defaults, need not have the size the parameters give.
+std::unique_ptr<CImage> ReadPictureFile(const CString& path, bool bmp, BYTE depth)
 {
     auto image = std::make_unique<CImage>(0, 0, false, depth);
     const bool read = bmp ? image->ReadBMP(path, 0, depth == 1) : image->ReadTGA(path);
-    if (!read || static_cast<LONG>(image->Width()) != expected.cx || static_cast<LONG>(image->Height()) != expected.cy)
-        return nullptr;
-    return image;
+    return read ? std::move(image) : nullptr;
 }
 
 // A size from the parameters as a picture size (a damaged record may give a negative one).
@@ -102,9 +89,11 @@ void CDataPointDoc::Serialize(CArchive& ar)
         SerializeStoredPicture(ar, m_ConeStored, m_ConeBits);
         ar.WriteYesNo(m_pLaserPath != nullptr);
         if (m_pLaserPath) m_pLaserPath->Serialize(ar);
-        const bool preview = m_pPreview && m_pPreview->Depth() == 8 && m_pPreview->Buffer8();
+        // A preview of a cell picture smaller than the shrink in one direction keeps its sizes, one of
+        // them 0; reading such a record creates no preview.
+        const bool preview = m_pPreview && m_pPreview->Depth() == 8;
         ar << static_cast<DWORD>(preview ? m_pPreview->Width() : 0) << static_cast<DWORD>(preview ? m_pPreview->Height() : 0);
-        if (preview) ar.Write(m_pPreview->Buffer8(), m_pPreview->PixelCount());
+        if (preview && m_pPreview->PixelCount() > 0) ar.Write(m_pPreview->Buffer8(), m_pPreview->PixelCount());
         ar << m_CellContrastLow << m_CellContrastHigh << m_LaserContrastLow << m_LaserContrastHigh;
         m_Params.Serialize(ar);
         return;
@@ -277,7 +266,7 @@ CImage* CDataPointDoc::GetCellImage()
 {
     if (!m_pCell && m_CellStored) {
         const bool bmp = m_CellBits == 8;
-        m_pCell = ReadPictureFile(GetPictureFileName(GetDirectory(), "Cell", bmp), bmp, bmp ? 8 : 16, GetImageSize());
+        m_pCell = ReadPictureFile(GetPictureFileName(GetDirectory(), "Cell", bmp), bmp, bmp ? 8 : 16);
         if (m_pCell && bmp) m_pCell->ConvertTo16();
     }
     m_LastAccess = CTime::GetCurrentTime();
@@ -288,8 +277,7 @@ CImage* CDataPointDoc::GetLaserImage()
 {
     if (!m_pLaser && m_LaserStored) {
         const bool bmp = m_LaserBits == 8;
-        m_pLaser = ReadPictureFile(GetPictureFileName(GetDirectory(), "Laser", bmp), bmp, bmp ? 8 : 16,
-                                   m_Params.LaserImageSize());
+        m_pLaser = ReadPictureFile(GetPictureFileName(GetDirectory(), "Laser", bmp), bmp, bmp ? 8 : 16);
         ReduceLaserImage();
     }
     m_LastAccess = CTime::GetCurrentTime();
@@ -300,7 +288,7 @@ CImage* CDataPointDoc::GetConeImage()
 {
     if (!m_pCone && m_ConeStored) {
         const bool bmp = m_ConeBits == 1;
-        m_pCone = ReadPictureFile(GetPictureFileName(GetDirectory(), "Cone", bmp), bmp, bmp ? 1 : 16, GetImageSize());
+        m_pCone = ReadPictureFile(GetPictureFileName(GetDirectory(), "Cone", bmp), bmp, bmp ? 1 : 16);
     }
     m_LastAccess = CTime::GetCurrentTime();
     return m_pCone.get();
@@ -323,7 +311,6 @@ void CDataPointDoc::CreatePreview(LONG shrink)
     const UINT step = shrink > 0 ? static_cast<UINT>(shrink) : 1;
     m_PreviewShrink = step;
     const UINT width = cell->Width() / step, height = cell->Height() / step;
-    if (width == 0 || height == 0) return;
 
     auto preview = std::make_unique<CImage>(width, height, false, 8);
     BYTE* out = preview->Buffer8();
@@ -348,28 +335,34 @@ CString CDataPointDoc::GetDirectory() const
     return UsableDirectory(m_Directory);
 }
 
+CSize CDataPointDoc::GetImageSize() const
+{
+    if (m_pCell) return CSize(static_cast<LONG>(m_pCell->Width()), static_cast<LONG>(m_pCell->Height()));
+    return m_Params.CellImageSize();
+}
+
 CPoint CDataPointDoc::PixelToNm(CPoint point) const
 {
-    const int64_t sx = m_Params.m_NmPerPixel.cx * Binning(m_Params.m_CellBinning);
-    const int64_t sy = m_Params.m_NmPerPixel.cy * Binning(m_Params.m_CellBinning);
+    const int64_t sx = m_Params.m_NmPerPixel.cx * int64_t{m_Params.UsableCellBinning()};
+    const int64_t sy = m_Params.m_NmPerPixel.cy * int64_t{m_Params.UsableCellBinning()};
     return CPoint(static_cast<LONG>(point.x * sx), static_cast<LONG>(point.y * sy));
 }
 
 CPoint CDataPointDoc::NmToPixel(CPoint point) const
 {
-    const int64_t sx = m_Params.m_NmPerPixel.cx * Binning(m_Params.m_CellBinning);
-    const int64_t sy = m_Params.m_NmPerPixel.cy * Binning(m_Params.m_CellBinning);
+    const int64_t sx = m_Params.m_NmPerPixel.cx * int64_t{m_Params.UsableCellBinning()};
+    const int64_t sy = m_Params.m_NmPerPixel.cy * int64_t{m_Params.UsableCellBinning()};
     return CPoint(static_cast<LONG>(point.x / Divisor(sx)), static_cast<LONG>(point.y / Divisor(sy)));
 }
 
 double CDataPointDoc::PixelToNmLength(double d) const
 {
-    return d * static_cast<double>(m_Params.m_NmPerPixel.cx * Binning(m_Params.m_CellBinning));
+    return d * static_cast<double>(m_Params.m_NmPerPixel.cx * int64_t{m_Params.UsableCellBinning()});
 }
 
 double CDataPointDoc::NmToPixelLength(double d) const
 {
-    return d / static_cast<double>(Divisor(m_Params.m_NmPerPixel.cx * Binning(m_Params.m_CellBinning)));
+    return d / static_cast<double>(Divisor(m_Params.m_NmPerPixel.cx * int64_t{m_Params.UsableCellBinning()}));
 }
 
 void CDataPointDoc::AddMessage(const CString& text)

@@ -13,8 +13,7 @@
 
 void CGuiding::InitGuide(const CDataPointDoc& dataPoint, const CBeamStop& focus, bool backOff)
 {
-    const CSize size = dataPoint.m_pCell ? CSize(LONG(dataPoint.m_pCell->Width()), LONG(dataPoint.m_pCell->Height()))
-                                         : dataPoint.GetImageSize();
+    const CSize size = dataPoint.GetImageSize();
     m_PictureWidth = size.cx;
     m_PictureHeight = size.cy;
     if (focus.m_Points.size() > 1) {
@@ -97,7 +96,7 @@ void CGuiding::GuidingStep(CDataPointDoc& dataPoint, CBeamGuiding* beamGuiding, 
 
     // Where the picture lies on the camera, and how big it is, for the voltages of the foci.
     const CAcquisitionParams& params = dataPoint.m_Params;
-    const LONG binning = std::max<LONG>(params.m_CellBinning, 1);
+    const LONG binning = params.UsableCellBinning();
     const CSize size = dataPoint.GetImageSize();
     const CPoint extent = dataPoint.PixelToNm(CPoint(size.cx, size.cy));
     auto place = [&](CBeamPath& p) {

@@ -15,6 +15,8 @@ bool ChangeDirectory(const std::string& path, std::string* reason = nullptr);
 bool MakeDirectory(const std::string& path, std::string* reason = nullptr);
 
 bool IsDirectory(const std::string& path);
+// The directory part of a file path, with its trailing slash ("./" for a bare file name).
+std::string DirectoryOfFile(const std::string& path);
 bool FileExists(const std::string& path);
 
 struct DirectoryEntry {

@@ -246,8 +246,8 @@ void CRunDoc::ShowDataPoint(int n)
 
 bool CRunDoc::MoveViews(CDataPointDoc* newDp, CDataPointDoc* oldDp, bool onlyOne)
 {
-    // The data point view adds here: preview views stay, the display cache of a moved view is
-    // discarded, and with m_PictureExport the view's snapshot "Morvax%04i.BMP" is written.
+    // Every view moves as it is: nothing here keeps preview windows in place, discards a display
+    // cache or writes the "Morvax%04i.BMP" snapshots of m_PictureExport; those need the data point view.
     bool moved = false;
     for (CView* view : oldDp->GetViews()) {
         newDp->AddView(view);

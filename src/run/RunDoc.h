@@ -9,6 +9,7 @@
 #include "framework/Time.h"
 #include "run/DataPointMap.h"
 
+#include <functional>
 #include <memory>
 
 class CDataPointDoc;
@@ -112,7 +113,8 @@ private:
     void OpenWindowOn(CDataPointDoc* dp);
     CString WriteTextFile(const char* operation, const char* name, const CString& text);
     void ShowCommentText();
-    void ShowText(const CString& text);
+    // Replaces the text window's text by the one built (after the flags are settled).
+    void ShowText(const std::function<CString()>& buildText);
 
     void OnViewComment();
     void OnUpdateViewComment(CCmdUI* pCmdUI);

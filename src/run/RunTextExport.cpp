@@ -86,9 +86,11 @@ CString CRunDoc::BuildPathTable() const
     return table;
 }
 
-void CRunDoc::ShowText(const CString& text)
+void CRunDoc::ShowText(const std::function<CString()>& buildText)
 {
+    // With neither shown the comments are; the text is built after that decision.
     if (!m_CommentsVisible && !m_MessagesVisible) m_CommentsVisible = true;
+    const CString text = buildText();
     if (CEditView* view = GetTextView()) {
         view->SetSel(0, -1);
         view->ReplaceSel(text);
@@ -97,9 +99,7 @@ void CRunDoc::ShowText(const CString& text)
 
 void CRunDoc::ShowCommentText()
 {
-    // With neither shown the comments are.
-    if (!m_CommentsVisible && !m_MessagesVisible) m_CommentsVisible = true;
-    ShowText(BuildCommentText(m_CommentsVisible, m_MessagesVisible));
+    ShowText([this] { return BuildCommentText(m_CommentsVisible, m_MessagesVisible); });
 }
 
 void CRunDoc::ShowComments()
@@ -140,7 +140,7 @@ void CRunDoc::OnUpdateViewMessage(CCmdUI* pCmdUI)
 
 void CRunDoc::OnViewLaserPath()
 {
-    ShowText(BuildPathTable());
+    ShowText([this] { return BuildPathTable(); });
 }
 
 void CRunDoc::OnUpdateAlwaysEnabled(CCmdUI* pCmdUI)

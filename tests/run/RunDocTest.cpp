@@ -147,7 +147,10 @@ TEST_F(RunDocTest, AddingDataPointsNumbersTimesAndStoresThem)
 TEST_F(RunDocTest, StoreCycleTwoWritesPicturesOfEveryThirdDataPoint)
 {
     CRunDoc* run = ActiveRun();
-    for (int i = 0; i < 9; ++i) run->AddDataPoint(NewDataPoint(2));
+    for (int i = 0; i < 9; ++i) {
+        m_Clock.AdvanceSeconds(5);  // one cycle: the newest data point was looked at last
+        run->AddDataPoint(NewDataPoint(2));
+    }
     const CString directory = run->GetRunDirectory(false);
     for (int n = 1; n <= 9; ++n) {
         EXPECT_TRUE(FileExists(directory + Format("Data%04i.ndp", n))) << n;
@@ -293,11 +296,11 @@ TEST_F(RunDocTest, ClosingTheActiveRunAsksNothingAndAnOpenedRunAsksAboutItsChang
     EXPECT_EQ(m_Host.Messages()[0].text.rfind("Save changes to ", 0), 0u);
 }
 
-TEST_F(RunDocTest, CacheLimitReleasesTheLongestUnusedPicturesLowerNumbersFirstOnTies)
+TEST_F(RunDocTest, CacheLimitReleasesTheLongestUnusedPictures)
 {
     CRunDoc* run = ActiveRun();
     FillMap(*run, 5);
-    const uint32_t access[] = {50, 20, 20, 40, 10};  // data points 1..5
+    const uint32_t access[] = {50, 20, 30, 40, 10};  // data points 1..5
     for (int n = 1; n <= 5; ++n) run->m_DataPoints.Lookup(n)->m_LastAccess = CTime(access[n - 1]);
     run->m_DataPoints.Lookup(5)->ReleaseImages();  // no picture: not counted, not chosen
 
@@ -305,13 +308,26 @@ TEST_F(RunDocTest, CacheLimitReleasesTheLongestUnusedPicturesLowerNumbersFirstOn
     run->m_DataPoints.EnforceCacheLimit();
     const bool kept[] = {true, false, false, true, false};
     for (int n = 1; n <= 5; ++n) EXPECT_EQ(run->m_DataPoints.Lookup(n)->HasCellImage(), kept[n - 1]) << n;
+}
 
-    // Equal times: the lower number goes first; a limit below 1 counts as 1.
-    run->m_DataPoints.Lookup(1)->m_LastAccess = CTime(40);
+// Access times are whole seconds, so ties are common while stepping: the one met last in number
+// order goes, not the first.
+TEST_F(RunDocTest, CacheLimitReleasedTheLowerNumberOnEqualAccessTimes)
+{
+    CRunDoc* run = ActiveRun();
+    FillMap(*run, 4);
+    for (int n = 1; n <= 4; ++n) run->m_DataPoints.Lookup(n)->m_LastAccess = CTime(20);
+
+    m_App.m_ImageCacheSize = 2;
+    run->m_DataPoints.EnforceCacheLimit();
+    const bool kept[] = {true, true, false, false};
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(run->m_DataPoints.Lookup(n)->HasCellImage(), kept[n - 1]) << n;
+
+    // A limit below 1 counts as 1.
     m_App.m_ImageCacheSize = 0;
     run->m_DataPoints.EnforceCacheLimit();
-    EXPECT_FALSE(run->m_DataPoints.Lookup(1)->HasCellImage());
-    EXPECT_TRUE(run->m_DataPoints.Lookup(4)->HasCellImage());
+    EXPECT_TRUE(run->m_DataPoints.Lookup(1)->HasCellImage());
+    EXPECT_FALSE(run->m_DataPoints.Lookup(2)->HasCellImage());
 }
 
 TEST_F(RunDocTest, NewDataPointKeepsItsPicturesUntilTheyAreWrittenEvenWhenTheClockStepsBack)
