@@ -54,18 +54,20 @@ std::vector<CPoint> SplinePoints(const std::vector<CPoint>& controlPoints)
 {
     if (controlPoints.size() < 2) return {};
     // A repeated point makes a chord of length 0, whose ratio to its neighbours is undefined: the
-    // spline runs through the distinct points only.
-    std::vector<CPoint> distinct;
-    for (CPoint p : controlPoints)
-        if (distinct.empty() || p != distinct.back()) distinct.push_back(p);
-    if (distinct.size() < 2) return {distinct[0], distinct[0]};  // all at one place: a segment of length 0
-
-    const size_t n = distinct.size();
-    std::vector<float> x(n), y(n), dx(n), dy(n), r(n), lo(n), di(n), up(n), rhsX(n), rhsY(n), tx, ty;
-    for (size_t i = 0; i < n; ++i) {
-        x[i] = static_cast<float>(distinct[i].x);
-        y[i] = static_cast<float>(distinct[i].y);
+    // spline runs through the distinct points only. The chords are taken in single precision, so
+    // points are distinct when they differ as floats (beyond 2^24 units two integers may not).
+    std::vector<float> x, y;
+    for (CPoint p : controlPoints) {
+        const float px = static_cast<float>(p.x), py = static_cast<float>(p.y);
+        if (x.empty() || px != x.back() || py != y.back()) {
+            x.push_back(px);
+            y.push_back(py);
+        }
     }
+    if (x.size() < 2) return {controlPoints[0], controlPoints[0]};  // all at one place: a segment of length 0
+
+    const size_t n = x.size();
+    std::vector<float> dx(n), dy(n), r(n), lo(n), di(n), up(n), rhsX(n), rhsY(n), tx, ty;
     for (size_t i = 0; i + 1 < n; ++i) {
         dx[i] = x[i + 1] - x[i];
         dy[i] = y[i + 1] - y[i];

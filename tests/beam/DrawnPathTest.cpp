@@ -73,6 +73,17 @@ TEST(Spline, ControlPointsThatMeetInUnitsAreGuardedToo)
     EXPECT_EQ(sampled, kChord40);
 }
 
+// Beyond 2^24 units two different integers can be the same float (only damaged files get there):
+// the chord between them was 0 in single precision and the sampled points were not numbers.
+TEST(Spline, ControlPointsEqualAsFloatsGaveAZeroChord)
+{
+    const CPoint a(16777216, 0), b(16777217, 0), c(16777616, 100);  // a and b are one float
+    const std::vector<CPoint> expected = SplinePoints({a, c});
+    ASSERT_EQ(expected.size(), 101u);
+    EXPECT_EQ(SplinePoints({a, b, c}), expected);
+    EXPECT_EQ(SplinePoints({a, b}), (std::vector<CPoint>{a, a}));
+}
+
 TEST(DrawnPath, PathLength)
 {
     const std::vector<CPoint> points = {{0, 0}, {3, 4}, {3, 4}, {6, 8}};
