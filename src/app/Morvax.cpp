@@ -220,14 +220,16 @@ CRunDoc* CMorvaxApp::GetActiveRunDoc()
 
 namespace {
 
-// The directory is there after the call: found, or made when create is set (a failure is reported).
-bool EnterRunTreeLevel(const CString& directory, bool create)
+// The directory is there after the call: found, or made when create is set (a failure is reported,
+// or described in failure when that is given).
+bool EnterRunTreeLevel(const CString& directory, bool create, CString* failure)
 {
     if (IsDirectory(directory)) return true;
     if (!create) return false;
     CString reason;
     if (MakeDirectory(directory, &reason)) return true;
-    AfxReportFileError("CMorvaxApp", "CreateRunDirectory", directory, reason);
+    if (failure) *failure = FileErrorText("CMorvaxApp", "CreateRunDirectory", directory, reason);
+    else AfxReportFileError("CMorvaxApp", "CreateRunDirectory", directory, reason);
     return false;
 }
 
@@ -245,7 +247,7 @@ LONG NextRunNumber(const CString& dateDirectory)
 
 }  // namespace
 
-void CMorvaxApp::CreateRunDirectory(CString& runDirectory, bool create, LONG number)
+void CMorvaxApp::CreateRunDirectory(CString& runDirectory, bool create, LONG number, CString* failure)
 {
     // Paths are built from the tree's strings; the process's current directory is left alone.
     runDirectory.clear();
@@ -253,11 +255,11 @@ void CMorvaxApp::CreateRunDirectory(CString& runDirectory, bool create, LONG num
     const CString dataPath = root + UsableDirectory(m_DataDirectory);
     const CString dateDirectory = dataPath + CTime::GetCurrentTime().Format("%y%m%d") + "/";
     for (const CString& level : {root, dataPath, dateDirectory})
-        if (!EnterRunTreeLevel(level, create)) return;
+        if (!EnterRunTreeLevel(level, create, failure)) return;
     if (number == -1 && create) number = NextRunNumber(dateDirectory);
     if (number == -1) return;
     const CString directory = Format("%sR%02i/", dateDirectory.c_str(), number);
-    if (EnterRunTreeLevel(directory, create)) runDirectory = directory;
+    if (EnterRunTreeLevel(directory, create, failure)) runDirectory = directory;
 }
 
 void CMorvaxApp::SerializeParameters(CArchive& ar)

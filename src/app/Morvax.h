@@ -46,11 +46,12 @@ public:
     // Runs and data points: the document templates (null before start-up registered them), the
     // active run (made, with its window, when there is none), and the run directory tree
     // <root><data><yymmdd>/R<nn>/ (number -1: the next free number of the day, with create only).
+    // A directory that cannot be made is reported, or, when failure is given, described there.
     CDocTemplate* GetRunFormTemplate() const { return m_pRunFormTemplate; }
     CDocTemplate* GetRunTextTemplate() const { return m_pRunTextTemplate; }
     CDocTemplate* GetDataPointTemplate() const { return m_pDataPointTemplate; }
     CRunDoc* GetActiveRunDoc();
-    void CreateRunDirectory(CString& runDirectory, bool create, LONG number);
+    void CreateRunDirectory(CString& runDirectory, bool create, LONG number, CString* failure = nullptr);
 
     // Busy wait on the millisecond tick counter.
     void WaitMs(DWORD ms);

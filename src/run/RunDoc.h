@@ -41,7 +41,8 @@ public:
     void SetActive();
 
     // The run directory; an active run without one has it found (or, with create, made) in the
-    // directory tree of the day. Empty when there is none.
+    // directory tree of the day. Empty when there is none. A directory that cannot be made is
+    // reported once until it can (the data points recorded meanwhile carry the reason).
     CString GetRunDirectory(bool create);
     // "R<last digit of the run number>.run" in directory.
     static CString GetRunFileName(const CString& directory);
@@ -109,6 +110,10 @@ public:
     LONG m_SizeLimit = kDefaultSizeLimit;
 
 private:
+    // Why the run directory could not be made (empty once it is there), and whether the user was told.
+    CString m_RunDirectoryFailure;
+    bool m_RunDirectoryFailureShown = false;
+
     void SetInactive();
     void OpenWindowOn(CDataPointDoc* dp);
     CString WriteTextFile(const char* operation, const char* name, const CString& text);

@@ -80,6 +80,30 @@ TEST_F(RunDocTest, RunDirectoryThatCannotBeMadeIsReportedAndLeftEmpty)
     EXPECT_EQ(m_Host.Messages()[0].text.rfind("CMorvaxApp::CreateRunDirectory: " + m_Dir / "not/there/: ", 0), 0u);
 }
 
+// Every recorded data point asked for the run directory again, and each failure showed a modal
+// message that held up the acquisition.
+TEST_F(RunDocTest, RunDirectoryThatCannotBeMadeWasReportedOnEveryCycle)
+{
+    m_App.m_RootDirectory = m_Dir / "not/there/";
+    CRunDoc* run = ActiveRun();
+    for (int i = 0; i < 3; ++i) run->AddDataPoint(NewDataPoint());
+    ASSERT_EQ(m_Host.Messages().size(), 1u);
+    const CString failure = m_Host.Messages()[0].text;
+    EXPECT_EQ(failure.rfind("CMorvaxApp::CreateRunDirectory: " + m_Dir / "not/there/: ", 0), 0u);
+    // The data points stay in memory and carry the reason in their messages.
+    EXPECT_EQ(run->GetDataPointCount(), 3);
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(run->m_DataPoints.Lookup(n)->m_Messages, failure) << n;
+    EXPECT_TRUE(run->IsModified());
+
+    // Once the directory can be made, the next save writes the run with every data point.
+    m_App.m_RootDirectory = m_Dir.Directory() + "Morvax/";
+    run->AddDataPoint(NewDataPoint());
+    EXPECT_EQ(m_Host.Messages().size(), 1u);
+    ASSERT_TRUE(run->Save());
+    EXPECT_TRUE(FileExists(run->GetRunDirectory(false) + "R1.run"));
+    EXPECT_TRUE(run->m_DataPoints.Lookup(4)->m_Messages.empty());
+}
+
 TEST_F(RunDocTest, ActiveRunIsFoundOrMadeWithItsWindow)
 {
     EXPECT_TRUE(m_App.GetRunFormTemplate()->GetDocuments().empty());
