@@ -35,15 +35,16 @@ int DetectPicture(CGuiding& guiding, const std::string& in, const std::string& o
         throw CliFailure(Format("stop after step is %d: the parameters ask for no detection", int(guiding.m_StopAfterStep)));
     std::string written = out;
     bool ok = false;
+    CString why;
     if (detection->StorageDepth() == 1) {
         detection->ConvertToBinary();
-        ok = detection->WriteBMP(out);
+        ok = detection->WriteBMP(out, CRect(), &why);
     } else {
         // The edge image keeps its 16 bits.
         written = out.substr(0, out.size() - 4) + ".tga";
-        ok = detection->WriteTGA(written);
+        ok = detection->WriteTGA(written, &why);
     }
-    if (!ok) throw CliFailure("cannot write " + written);
+    if (!ok) throw CliFailure("cannot write " + written + ": " + why);
     std::printf("%s\n", written.c_str());
     return 0;
 }

@@ -183,8 +183,9 @@ void CDataPointDoc::ResetRecord()
 
 bool CDataPointDoc::WritePicture(const CImage& image, const CString& path, bool bmp)
 {
-    if (bmp ? image.WriteBMP(path) : image.WriteTGA(path)) return true;
-    AddMessage("CDataPointDoc::SaveImages: cannot write " + path);
+    CString why;
+    if (bmp ? image.WriteBMP(path, CRect(), &why) : image.WriteTGA(path, &why)) return true;
+    AddMessage(FileErrorText("CDataPointDoc", "SaveImages", path, why));
     return false;
 }
 
