@@ -72,7 +72,15 @@ public:
     // The run's text window (opened when it has none) and what it shows.
     CEditView* GetTextView();
     CString BuildCommentText(bool comments, bool messages) const;
+    // The laser path table, whole or line by line as it is made.
+    using TextSink = std::function<void(const CString&)>;
     CString BuildPathTable() const;
+    void WritePathTable(const TextSink& write) const;
+    // A table larger than this is refused: a damaged path can claim 32767 foci while holding none.
+    static constexpr uint64_t kMaxPathTableBytes = uint64_t(256) << 20;
+    // False, with the refusal naming the run and the foci its paths claim, when the table would be
+    // larger than kMaxPathTableBytes.
+    bool PathTableFits(const char* operation, CString& refusal) const;
     // Show the comments / messages of the data points (a data point changed them).
     void ShowComments();
     void ShowMessages();
@@ -116,7 +124,10 @@ private:
 
     void SetInactive();
     void OpenWindowOn(CDataPointDoc* dp);
-    CString WriteTextFile(const char* operation, const char* name, const CString& text);
+    // Writes the text made by writeText into name in the run directory, as a whole; the file, or empty.
+    CString WriteTextFile(const char* operation, const char* name, const std::function<void(const TextSink&)>& writeText);
+    // The largest focus number the laser paths claim.
+    int PathTableFoci() const;
     void ShowCommentText();
     // Replaces the text window's text by the one built (after the flags are settled).
     void ShowText(const std::function<CString()>& buildText);
