@@ -146,8 +146,9 @@ bool CMorvaxApp::InitInstance()
     mainFrame->ShowWindow(SW_SHOWMAXIMIZED);
     mainFrame->UpdateWindow();
 
-    // 22.
-    LoadParameters(m_ParameterFilePath);
+    // 22. A refused file (damaged, or from a newer version) is kept: the file written at the end
+    // must not destroy it.
+    if (!LoadParameters(m_ParameterFilePath) && FileExists(m_ParameterFilePath)) SetRefusedParameterFileAside();
     m_ParametersLoaded = true;
 
     // 23.
@@ -292,6 +293,23 @@ bool CMorvaxApp::LoadParameters(const CString& path)
         SerializeParameters(restore);
     }
     return status == RecordFileStatus::Loaded;
+}
+
+void CMorvaxApp::SetRefusedParameterFileAside()
+{
+    // The first free name of "Params.dat.refused", "Params.dat.refused.2", ...: an earlier one stays too.
+    for (int n = 1; n <= 100; ++n) {
+        const CString aside = m_ParameterFilePath + ".refused" + (n > 1 ? Format(".%d", n) : CString());
+        if (FileExists(aside) || IsDirectory(aside)) continue;
+        CString reason;
+        if (RenameFile(m_ParameterFilePath, aside, &reason))
+            AfxMessageBox(FileErrorText("CMorvaxApp", "InitInstance", m_ParameterFilePath,
+                                        "kept as " + aside + "; the parameters are the defaults"),
+                          MB_OK | MB_ICONEXCLAMATION);
+        else
+            AfxReportFileError("CMorvaxApp", "InitInstance", m_ParameterFilePath, reason);
+        return;
+    }
 }
 
 bool CMorvaxApp::SaveParameters(const CString& path)

@@ -41,6 +41,9 @@ public:
     bool LoadParameters(const CString& path);
     // Writes the parameter file (atomically); a failure is reported and the old file stays.
     bool SaveParameters(const CString& path);
+    // Moves the parameter file refused at start-up aside (reported), so that the file written at the
+    // end replaces nothing the user had.
+    void SetRefusedParameterFileAside();
     const CString& GetParameterFilePath() const { return m_ParameterFilePath; }
 
     // Runs and data points: the document templates (null before start-up registered them), the

@@ -340,6 +340,12 @@ bool AtomicFileWriter::Commit(std::string* reason)
     return true;
 }
 
+bool RenameFile(const std::string& from, const std::string& to, std::string* reason)
+{
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    return Failed(reason, errno);
+}
+
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* reason)
 {
     AtomicFileWriter writer;

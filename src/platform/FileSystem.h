@@ -80,6 +80,9 @@ private:
     int m_Error = 0;
 };
 
+// Gives a file a new name in the same file system (an existing file of that name is replaced).
+bool RenameFile(const std::string& from, const std::string& to, std::string* reason = nullptr);
+
 // Writes the file as a whole through an AtomicFileWriter. On any failure path is left as it was.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* reason = nullptr);
 inline bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
