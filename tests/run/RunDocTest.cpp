@@ -213,6 +213,10 @@ TEST_F(RunDocTest, SizeLimitCountsWholeMebibytesPerFile)
     std::ofstream(directory + "sub/big.bin").close();
     std::filesystem::resize_file(directory + "sub/big.bin", 5 * mib);  // sub-directories do not count
     EXPECT_FALSE(run->IsSizeLimitReached());
+    // A temporary that a killed save left behind counted toward the limit.
+    std::ofstream(directory + ".morvax-a1B2c3").close();
+    std::filesystem::resize_file(directory + ".morvax-a1B2c3", 5 * mib);
+    EXPECT_FALSE(run->IsSizeLimitReached());
     std::ofstream(directory + "other.bin").close();
     std::filesystem::resize_file(directory + "other.bin", mib - 1);
     EXPECT_FALSE(run->IsSizeLimitReached());
