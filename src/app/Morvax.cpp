@@ -280,14 +280,17 @@ void CMorvaxApp::SerializeParameters(CArchive& ar)
     }
 }
 
-bool CMorvaxApp::LoadParameters(const CString& path)
+bool CMorvaxApp::LoadParameters(const CString& path, CString* failure)
 {
     CreateSubsystemObjects();
     // A record that breaks off half way must not leave half of the settings changed.
     CArchive before;
     SerializeParameters(before);
-    const RecordFileStatus status = LoadRecordFile(
-        "CMorvaxApp", "LoadParameters", path, [this](CArchive& ar) { SerializeParameters(ar); }, false);
+    const auto read = [this](CArchive& ar) { SerializeParameters(ar); };
+    CString reason;
+    const RecordFileStatus status = failure ? LoadRecordFile(path, read, reason)
+                                            : LoadRecordFile("CMorvaxApp", "LoadParameters", path, read, false);
+    if (failure && status != RecordFileStatus::Loaded) *failure = FileErrorText("CMorvaxApp", "LoadParameters", path, reason);
     if (status == RecordFileStatus::BadRecord) {
         CArchive restore(before.GetBuffer());
         SerializeParameters(restore);

@@ -38,7 +38,8 @@ public:
 
     // Reads the parameter file; a missing file changes nothing, silently. A file that cannot be read
     // as a whole is reported once and every setting keeps the value it had. True when it was read.
-    bool LoadParameters(const CString& path);
+    // With failure given nothing is reported: any failure, a missing file too, is described there.
+    bool LoadParameters(const CString& path, CString* failure = nullptr);
     // Writes the parameter file (atomically); a failure is reported and the old file stays.
     bool SaveParameters(const CString& path);
     // Moves the parameter file refused at start-up aside (reported), so that the file written at the

@@ -6,6 +6,7 @@
 
 #include "app/Morvax.h"
 #include "cli/CliCommand.h"
+#include "cli/RecordFiles.h"
 #include "cli/PictureFiles.h"
 #include "framework/ArchiveFile.h"
 #include "imaging/Guiding.h"
@@ -51,11 +52,8 @@ int DetectPicture(CGuiding& guiding, const std::string& in, const std::string& o
 
 int DetectRun(CGuiding& guiding, const std::string& path)
 {
-    if (!FileExists(path)) throw CliFailure("cannot read " + path + ": no such file");
     CRunDoc run;
-    CString reason;
-    if (LoadRecordFile(path, [&run](CArchive& ar) { run.Serialize(ar); }, reason) != RecordFileStatus::Loaded)
-        throw CliFailure("cannot read " + path + ": " + reason);
+    ReadRecord("CRunDoc", "OnOpenDocument", path, [&run](CArchive& ar) { run.Serialize(ar); });
     const int written = guiding.DetectAllDataPoints(run);
     // The run file keeps which data points now have a cone picture.
     if (written > 0 && !StoreRecordFile("CRunDoc", "Save", path, [&run](CArchive& ar) { run.Serialize(ar); }))
@@ -76,8 +74,7 @@ int RunDetect(const CliArgs& arguments)
 
     CMorvaxApp app;
     if (withParams) {
-        if (!FileExists(params)) throw CliFailure("cannot read " + params + ": no such file");
-        if (!app.LoadParameters(params)) throw CliFailure("cannot read " + params + ": not a parameter file");
+        ReadParameters(app, params);
     }
     CGuiding& guiding = *app.GetGuiding();
     return isRun ? DetectRun(guiding, args[0]) : DetectPicture(guiding, args[0], args[1]);

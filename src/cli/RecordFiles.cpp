@@ -1,0 +1,20 @@
+#include "cli/RecordFiles.h"
+
+#include "app/Morvax.h"
+#include "cli/CliCommand.h"
+#include "framework/ArchiveFile.h"
+#include "framework/Host.h"
+
+void ReadRecord(const char* className, const char* operation, const std::string& path,
+                const std::function<void(CArchive&)>& read)
+{
+    CString reason;
+    if (LoadRecordFile(path, read, reason) != RecordFileStatus::Loaded)
+        throw CliFailure(FileErrorText(className, operation, path, reason));
+}
+
+void ReadParameters(CMorvaxApp& app, const std::string& path)
+{
+    CString failure;
+    if (!app.LoadParameters(path, &failure)) throw CliFailure(failure);
+}
