@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <random>
+#include <new>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -222,11 +224,15 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     uint64_t size = 0;
     const int fd = OpenRegularFile(path, size, reason);
     if (fd < 0) return false;
-    if (size > bytes.max_size()) {
+    // A file larger than the memory there is (a sparse one, say) is refused, not a crash.
+    const uint64_t memory = static_cast<uint64_t>(::sysconf(_SC_PHYS_PAGES)) * static_cast<uint64_t>(::sysconf(_SC_PAGE_SIZE));
+    try {
+        if (size > memory) throw std::bad_alloc();
+        bytes.resize(static_cast<size_t>(size));
+    } catch (const std::exception&) {
         ::close(fd);
-        return Failed(reason, EFBIG);
+        return Failed(reason, ENOMEM);
     }
-    bytes.resize(static_cast<size_t>(size));
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);

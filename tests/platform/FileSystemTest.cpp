@@ -138,9 +138,17 @@ TEST(Files, AFifoOrDeviceInPlaceOfAFileHungTheProgram)
     EXPECT_FALSE(WriteFileAtomically(dir.path.string(), std::vector<uint8_t>{1}, &reason));
     EXPECT_EQ(reason, "Is a directory");
     EXPECT_EQ(EntriesOf(dir), std::vector<std::string>{"Data0001.ndp"});
-    // A device that never ends is not read forever.
+
+    // A device that never ends is not read forever, a file larger than memory not allocated.
     EXPECT_FALSE(ReadWholeFile("/dev/zero", bytes, &reason));
     EXPECT_EQ(reason, "Not a regular file");
+    const std::string huge = dir / "R1.run";
+    Touch(huge);
+    std::filesystem::resize_file(huge, uint64_t(1) << 42);  // sparse: 4 TiB of nothing
+    EXPECT_FALSE(ReadWholeFile(huge, bytes, &reason));
+    EXPECT_EQ(reason, "Cannot allocate memory");
+    EXPECT_TRUE(bytes.empty());
+    std::filesystem::remove(huge);
     EXPECT_EQ(OpenRegularFileStream(fifo, &reason), nullptr);
 }
 
