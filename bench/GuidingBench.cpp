@@ -1,12 +1,15 @@
 // The detection pipeline of the guiding object with its default parameters on a camera-sized cell
 // picture (1590 × 1060, 16-bit), next to the same chain built from OpenCV calls on one thread, and
-// the whole guiding step with three foci (feedback guiding, tip outline and both areas).
+// the whole guiding step with three foci (feedback guiding, tip outline and both areas), and the
+// edge searches of one focus along a long drawn path.
 
 #include "CellPicture.h"
 
 #include "acquisition/AcquisitionParams.h"
 #include "beam/BeamGuiding.h"
 #include "beam/BeamPath.h"
+#include "beam/BeamStop.h"
+#include "beam/DrawnPath.h"
 #include "datapoint/DataPointDoc.h"
 #include "framework/ScriptedHost.h"
 #include "imaging/Filters.h"
@@ -120,6 +123,35 @@ void GuidingStepThreeFoci(benchmark::State& state)
     state.counters["axon_um2"] = axonArea / 1e6;
 }
 BENCHMARK(GuidingStepThreeFoci)->Unit(benchmark::kMillisecond);
+
+// The feedback step of one focus on a drawn path of 40 control points zigzagging across the picture,
+// with the whole guide line black: both edge searches walk the path to its ends in 0.1-pixel steps.
+void FeedbackStepLongBlackPath(benchmark::State& state)
+{
+    CScriptedHost host;
+    CGuiding guiding;
+    guiding.m_CellArea = guiding.m_AxonArea = false;  // the searches only
+
+    CAcquisitionParams params;  // 1590 × 1060 pixels of 277 nm
+    CDataPointDoc dataPoint(params);
+    dataPoint.m_pCone = std::make_unique<CImage>(1590, 1060, true, 8);  // all black
+    dataPoint.m_pCone->SetStorageDepth(1);
+    CBeamStop focus;
+    focus.m_UnitSize = CPoint(params.m_NmPerPixel.cx, params.m_NmPerPixel.cy);
+    focus.m_Speed = 3600;
+    for (int i = 0; i < 40; ++i) focus.m_Points.push_back(dataPoint.PixelToNm(CPoint(100 + 36 * i, i % 2 ? 300 : 700)));
+    focus.m_Position = focus.m_Points[20];
+    std::vector<CPoint> sampled;
+    focus.Sample(sampled);
+    state.counters["path_px"] = PathLength(sampled, -1, 1.0);
+
+    for (auto _ : state) {
+        CBeamStop moved(focus);
+        guiding.FeedbackStep(dataPoint, moved, 5);
+        benchmark::DoNotOptimize(moved.m_Position);
+    }
+}
+BENCHMARK(FeedbackStepLongBlackPath)->Unit(benchmark::kMillisecond);
 
 #ifdef MORVAX_WITH_OPENCV
 

@@ -35,11 +35,6 @@ void FillInMemoryOrder(CImage& image, PixelValue value)
         for (unsigned j = 0; j < h; ++j) *pixel++ = static_cast<WORD>(value(i, j) % 65536u);
 }
 
-LONG Binning(LONG binning)
-{
-    return std::max<LONG>(binning, 1);
-}
-
 }  // namespace
 
 CAcquisition::CAcquisition(CMorvaxApp* app, CMicroscope* light)
@@ -280,7 +275,7 @@ bool CAcquisition::TakeCellPicture(CImage& cell, bool earlyLightOff)
 
     if (m_pLight) m_pLight->SwitchLight(true);
     ::WaitMs(kLightSettleMs);
-    const LONG binning = Binning(m_Params.m_CellBinning);
+    const LONG binning = m_Params.UsableCellBinning();
     if (m_CameraKind == kFliCamera) return GrabLibraryFrame(cell, m_Params.m_CellExposure, binning, "CellImage");
 
     PrepareServerExposure(binning);
@@ -306,7 +301,7 @@ bool CAcquisition::TakeLaserPicture(CImage& laser, double laserExposure, bool ea
         if (earlyLightOff) beam->SetBeamIntense(false);
         if (m_pLight) m_pLight->SwitchLight(false);
         ::WaitMs(static_cast<uint32_t>(std::max<LONG>(m_Params.m_ShutterDelay, 0)));
-        const LONG binning = Binning(m_Params.m_LaserBinning);
+        const LONG binning = m_Params.UsableLaserBinning();
         if (m_CameraKind == kFliCamera) {
             obtained = GrabLibraryFrame(laser, m_Params.m_LaserExposure, binning, "LaserImage");
         } else if (m_CameraKind == kAutomationCamera) {

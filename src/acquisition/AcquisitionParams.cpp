@@ -4,13 +4,6 @@
 
 IMPLEMENT_DYNAMIC(CAcquisitionParams, CObject)
 
-namespace {
-LONG UsableBinning(LONG binning)
-{
-    return binning > 0 ? binning : 1;
-}
-}
-
 void CAcquisitionParams::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
@@ -31,13 +24,13 @@ void CAcquisitionParams::Serialize(CArchive& ar)
 
 CSize CAcquisitionParams::CellImageSize() const
 {
-    const LONG b = UsableBinning(m_CellBinning);
+    const LONG b = UsableCellBinning();
     return {m_Width / b, m_Height / b};
 }
 
 CSize CAcquisitionParams::LaserImageSize() const
 {
-    const LONG b = UsableBinning(m_LaserBinning);
+    const LONG b = UsableLaserBinning();
     return {m_Width / b, m_Height / b};
 }
 

@@ -21,6 +21,10 @@ public:
     // a binning of 0 or less read from a file counts as 1.
     CSize CellImageSize() const;
     CSize LaserImageSize() const;
+    // The binnings as pictures are sized and scaled with them: 0 or less counts as 1.
+    LONG UsableCellBinning() const { return UsableBinning(m_CellBinning); }
+    LONG UsableLaserBinning() const { return UsableBinning(m_LaserBinning); }
+    static LONG UsableBinning(LONG binning) { return binning > 0 ? binning : 1; }
 
     // Fits the camera window to a sensor of columns x rows (a window beyond it becomes the whole
     // sensor) and rounds origin and size to multiples of both binnings, in at most 10 rounds.

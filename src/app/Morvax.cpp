@@ -184,8 +184,9 @@ bool CMorvaxApp::InitInstance()
     mainFrame->ShowWindow(SW_SHOWMAXIMIZED);
     mainFrame->UpdateWindow();
 
-    // 22.
-    LoadParameters(m_ParameterFilePath);
+    // 22. A refused file (damaged, or from a newer version) is kept: the file written at the end
+    // must not destroy it.
+    if (!LoadParameters(m_ParameterFilePath) && FileExists(m_ParameterFilePath)) SetRefusedParameterFileAside();
     m_ParametersLoaded = true;
 
     // 23. The devices are wired here, then each owner opens its own.
@@ -283,14 +284,16 @@ CRunDoc* CMorvaxApp::GetActiveRunDoc()
 
 namespace {
 
-// The directory is there after the call: found, or made when create is set (a failure is reported).
-bool EnterRunTreeLevel(const CString& directory, bool create)
+// The directory is there after the call: found, or made when create is set (a failure is reported,
+// or described in failure when that is given).
+bool EnterRunTreeLevel(const CString& directory, bool create, CString* failure)
 {
     if (IsDirectory(directory)) return true;
     if (!create) return false;
     CString reason;
     if (MakeDirectory(directory, &reason)) return true;
-    AfxReportFileError("CMorvaxApp", "CreateRunDirectory", directory, reason);
+    if (failure) *failure = FileErrorText("CMorvaxApp", "CreateRunDirectory", directory, reason);
+    else AfxReportFileError("CMorvaxApp", "CreateRunDirectory", directory, reason);
     return false;
 }
 
@@ -313,7 +316,7 @@ CString CMorvaxApp::GetDataPath() const
     return UsableDirectory(m_RootDirectory) + UsableDirectory(m_DataDirectory);
 }
 
-void CMorvaxApp::CreateRunDirectory(CString& runDirectory, bool create, LONG number)
+void CMorvaxApp::CreateRunDirectory(CString& runDirectory, bool create, LONG number, CString* failure)
 {
     // Paths are built from the tree's strings; the process's current directory is left alone.
     runDirectory.clear();
@@ -321,11 +324,11 @@ void CMorvaxApp::CreateRunDirectory(CString& runDirectory, bool create, LONG num
     const CString dataPath = GetDataPath();
     const CString dateDirectory = dataPath + CTime::GetCurrentTime().Format("%y%m%d") + "/";
     for (const CString& level : {root, dataPath, dateDirectory})
-        if (!EnterRunTreeLevel(level, create)) return;
+        if (!EnterRunTreeLevel(level, create, failure)) return;
     if (number == -1 && create) number = NextRunNumber(dateDirectory);
     if (number == -1) return;
     const CString directory = Format("%sR%02i/", dateDirectory.c_str(), number);
-    if (EnterRunTreeLevel(directory, create)) runDirectory = directory;
+    if (EnterRunTreeLevel(directory, create, failure)) runDirectory = directory;
 }
 
 void CMorvaxApp::SerializeParameters(CArchive& ar)
@@ -345,19 +348,39 @@ void CMorvaxApp::SerializeParameters(CArchive& ar)
     }
 }
 
-bool CMorvaxApp::LoadParameters(const CString& path)
+bool CMorvaxApp::LoadParameters(const CString& path, CString* failure)
 {
     CreateSubsystemObjects();
     // A record that breaks off half way must not leave half of the settings changed.
     CArchive before;
     SerializeParameters(before);
-    const RecordFileStatus status = LoadRecordFile(
-        "CMorvaxApp", "LoadParameters", path, [this](CArchive& ar) { SerializeParameters(ar); }, false);
+    const auto read = [this](CArchive& ar) { SerializeParameters(ar); };
+    CString reason;
+    const RecordFileStatus status = failure ? LoadRecordFile(path, read, reason)
+                                            : LoadRecordFile("CMorvaxApp", "LoadParameters", path, read, false);
+    if (failure && status != RecordFileStatus::Loaded) *failure = FileErrorText("CMorvaxApp", "LoadParameters", path, reason);
     if (status == RecordFileStatus::BadRecord) {
         CArchive restore(before.GetBuffer());
         SerializeParameters(restore);
     }
     return status == RecordFileStatus::Loaded;
+}
+
+void CMorvaxApp::SetRefusedParameterFileAside()
+{
+    // The first free name of "Params.dat.refused", "Params.dat.refused.2", ...: an earlier one stays too.
+    for (int n = 1; n <= 100; ++n) {
+        const CString aside = m_ParameterFilePath + ".refused" + (n > 1 ? Format(".%d", n) : CString());
+        if (FileExists(aside) || IsDirectory(aside)) continue;
+        CString reason;
+        if (RenameFile(m_ParameterFilePath, aside, &reason))
+            AfxMessageBox(FileErrorText("CMorvaxApp", "InitInstance", m_ParameterFilePath,
+                                        "kept as " + aside + "; the parameters are the defaults"),
+                          MB_OK | MB_ICONEXCLAMATION);
+        else
+            AfxReportFileError("CMorvaxApp", "InitInstance", m_ParameterFilePath, reason);
+        return;
+    }
 }
 
 bool CMorvaxApp::SaveParameters(const CString& path)

@@ -47,19 +47,24 @@ public:
 
     // Reads the parameter file; a missing file changes nothing, silently. A file that cannot be read
     // as a whole is reported once and every setting keeps the value it had. True when it was read.
-    bool LoadParameters(const CString& path);
+    // With failure given nothing is reported: any failure, a missing file too, is described there.
+    bool LoadParameters(const CString& path, CString* failure = nullptr);
     // Writes the parameter file (atomically); a failure is reported and the old file stays.
     bool SaveParameters(const CString& path);
+    // Moves the parameter file refused at start-up aside (reported), so that the file written at the
+    // end replaces nothing the user had.
+    void SetRefusedParameterFileAside();
     const CString& GetParameterFilePath() const { return m_ParameterFilePath; }
 
     // Runs and data points: the document templates (null before start-up registered them), the
     // active run (made, with its window, when there is none), and the run directory tree
     // <root><data><yymmdd>/R<nn>/ (number -1: the next free number of the day, with create only).
+    // A directory that cannot be made is reported, or, when failure is given, described there.
     CDocTemplate* GetRunFormTemplate() const { return m_pRunFormTemplate; }
     CDocTemplate* GetRunTextTemplate() const { return m_pRunTextTemplate; }
     CDocTemplate* GetDataPointTemplate() const { return m_pDataPointTemplate; }
     CRunDoc* GetActiveRunDoc();
-    void CreateRunDirectory(CString& runDirectory, bool create, LONG number);
+    void CreateRunDirectory(CString& runDirectory, bool create, LONG number, CString* failure = nullptr);
     // The data directory of the tree: <root><data>.
     CString GetDataPath() const;
     // File prompts start in the data directory until a file was opened or saved.

@@ -60,12 +60,18 @@ void CBeamGuiding::SetVoltages()
 
 void CBeamGuiding::SwitchScanningModeOn(DWORD count, const int16_t* samples, bool changed)
 {
-    if (!m_Hardware || !samples) return;
+    if (!m_Hardware || (!samples && count > 0)) return;
     if (count != m_BoardBuffer.size()) {
         // The board reads the registered buffer: stop it before that buffer goes away.
         if (m_ScanningMode) SwitchScanningModeOff();
         m_BoardBuffer.assign(count, 0);
         changed = true;
+    }
+    if (count == 0) {
+        // Nothing to play: the board stays stopped at the off voltages (set above when it was
+        // playing). Scanning stays on, so the next waveform with samples starts the board again.
+        m_ScanningMode = true;
+        return;
     }
     if (changed && count > 0) std::memcpy(m_BoardBuffer.data(), samples, count * sizeof(int16_t));
     if (!m_ScanningMode) {

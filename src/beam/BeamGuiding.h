@@ -32,7 +32,7 @@ public:
     void SetVoltages();
     // Registers count samples with the board and starts continuous output. A buffer of the same
     // length replaces the playing one in place; a new length restarts the board through the off
-    // voltages.
+    // voltages. With 0 samples the board is left stopped at the off voltages.
     void SwitchScanningModeOn(DWORD count, const int16_t* samples, bool changed);
     // Stops scanning and holds the off voltages, or the given voltages.
     void SwitchScanningModeOff();

@@ -1,5 +1,6 @@
 #include "beam/BeamPath.h"
 
+#include "beam/BeamStop.h"
 #include "framework/Archive.h"
 
 IMPLEMENT_SERIAL(CBeamPath, CDataPointObjectList, 1)
@@ -23,6 +24,12 @@ void CBeamPath::Serialize(CArchive& ar)
     } else {
         ar >> m_LastNumber >> m_Origin >> m_HalfSize >> m_Scale;
         m_BeamOn = ar.ReadYesNo();
+        // Foci are numbered from the last number on: one above it marks a damaged record.
+        for (const CBeamStop* stop : Stops())
+            if (stop->m_FocusNumber > m_LastNumber)
+                throw CArchiveException(CArchiveException::badIndex,
+                                        Format("laser focus %d above the path's last number %d",
+                                               int(stop->m_FocusNumber), int(m_LastNumber)));
     }
 }
 

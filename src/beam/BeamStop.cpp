@@ -50,12 +50,6 @@ void DrawLine(CDC& dc, CPoint from, CPoint to, COLORREF color)
     dc.SelectObject(old);
 }
 
-LONG ClampToLong(int64_t value)
-{
-    return static_cast<LONG>(std::clamp<int64_t>(value, std::numeric_limits<LONG>::min(),
-                                                 std::numeric_limits<LONG>::max()));
-}
-
 CPoint Add(CPoint a, CPoint b)
 {
     return {ClampToLong(int64_t(a.x) + b.x), ClampToLong(int64_t(a.y) + b.y)};

@@ -74,6 +74,9 @@ public:
     CPoint FromUnits(CPoint units) const;
     // Length of one unit along the path (the x product), nm.
     int64_t UnitLength() const { return UnitX(); }
+    // Unit products; a zero product (a zero scale from the parameters or a file) counts as 1 nm.
+    int64_t UnitX() const;
+    int64_t UnitY() const;
 
     std::unique_ptr<std::vector<CPoint>> m_pMarkers;  // drawn as single blue pixels
     CPoint m_Offset;                                 // added last when voltages are computed
@@ -101,9 +104,6 @@ public:
 private:
     void DrawPath(CDC& dc, const COverlayMapping& map) const;
 
-    // Unit products; a zero product (a zero scale from the parameters or a file) counts as 1 nm.
-    int64_t UnitX() const;
-    int64_t UnitY() const;
     // Keeps the speed invariant: trunc(6 * |direction|), at least 1.
     void SetSpeedFromDirection();
 };

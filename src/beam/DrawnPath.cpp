@@ -54,18 +54,20 @@ std::vector<CPoint> SplinePoints(const std::vector<CPoint>& controlPoints)
 {
     if (controlPoints.size() < 2) return {};
     // A repeated point makes a chord of length 0, whose ratio to its neighbours is undefined: the
-    // spline runs through the distinct points only.
-    std::vector<CPoint> distinct;
-    for (CPoint p : controlPoints)
-        if (distinct.empty() || p != distinct.back()) distinct.push_back(p);
-    if (distinct.size() < 2) return {distinct[0], distinct[0]};  // all at one place: a segment of length 0
-
-    const size_t n = distinct.size();
-    std::vector<float> x(n), y(n), dx(n), dy(n), r(n), lo(n), di(n), up(n), rhsX(n), rhsY(n), tx, ty;
-    for (size_t i = 0; i < n; ++i) {
-        x[i] = static_cast<float>(distinct[i].x);
-        y[i] = static_cast<float>(distinct[i].y);
+    // spline runs through the distinct points only. The chords are taken in single precision, so
+    // points are distinct when they differ as floats (beyond 2^24 units two integers may not).
+    std::vector<float> x, y;
+    for (CPoint p : controlPoints) {
+        const float px = static_cast<float>(p.x), py = static_cast<float>(p.y);
+        if (x.empty() || px != x.back() || py != y.back()) {
+            x.push_back(px);
+            y.push_back(py);
+        }
     }
+    if (x.size() < 2) return {controlPoints[0], controlPoints[0]};  // all at one place: a segment of length 0
+
+    const size_t n = x.size();
+    std::vector<float> dx(n), dy(n), r(n), lo(n), di(n), up(n), rhsX(n), rhsY(n), tx, ty;
     for (size_t i = 0; i + 1 < n; ++i) {
         dx[i] = x[i + 1] - x[i];
         dy[i] = y[i + 1] - y[i];
@@ -169,20 +171,72 @@ int IndexAtDistance(const std::vector<CPoint>& points, double distance, double& 
     return index;
 }
 
-CPoint PointAtDistance(const std::vector<CPoint>& points, double distance, int& index)
+namespace {
+
+// The point remainder back from list point k toward point k - 1, before truncation; false when the
+// list point itself is the answer.
+bool ExactPointBackFrom(const std::vector<CPoint>& points, int k, double remainder, double& x, double& y)
 {
-    double remainder = 0;
-    const int k = IndexAtDistance(points, distance, remainder, 1.0, false);
-    index = k;
-    if (k < 0) return {};
-    if (!(remainder > 0) || k < 1) return points[k];
+    if (!(remainder > 0) || k < 1) return false;
     const double dx = static_cast<double>(points[k - 1].x) - points[k].x;
     const double dy = static_cast<double>(points[k - 1].y) - points[k].y;
     const double squared = dx * dx + dy * dy;
-    if (squared <= 0.0001) return points[k];
+    if (squared <= 0.0001) return false;
     const double length = std::sqrt(squared);
-    return {TruncateToLong(points[k].x + dx * remainder / length),
-            TruncateToLong(points[k].y + dy * remainder / length)};
+    x = points[k].x + dx * remainder / length;
+    y = points[k].y + dy * remainder / length;
+    return true;
+}
+
+CPoint PointBackFrom(const std::vector<CPoint>& points, int k, double remainder)
+{
+    if (k < 0) return {};
+    double x = 0, y = 0;
+    if (!ExactPointBackFrom(points, k, remainder, x, y)) return points[k];
+    return {TruncateToLong(x), TruncateToLong(y)};
+}
+
+}  // namespace
+
+CPoint PointAtDistance(const std::vector<CPoint>& points, double distance, int& index)
+{
+    double remainder = 0;
+    index = IndexAtDistance(points, distance, remainder, 1.0, false);
+    return PointBackFrom(points, index, remainder);
+}
+
+CPathWalk::CPathWalk(const std::vector<CPoint>& points, double unitLength)
+    : m_pPoints(&points), m_UnitLength(unitLength)
+{
+    m_Walked.reserve(points.size());
+    double walked = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (i > 0) walked += SegmentLength(points[i - 1], points[i]) * unitLength;
+        m_Walked.push_back(walked);
+    }
+}
+
+int CPathWalk::IndexAtDistance(double distance, double& remainder) const
+{
+    const int count = static_cast<int>(m_Walked.size());
+    if (count == 0) {
+        remainder = 0;
+        return -1;
+    }
+    // The first point whose distance is not below the one asked for (the last point when none is).
+    int i = std::min(m_Index, count - 1);
+    while (i < count - 1 && m_Walked[i] < distance) ++i;
+    while (i > 0 && !(m_Walked[i - 1] < distance)) --i;
+    m_Index = i;
+    remainder = m_Walked[i] - distance;
+    return i;
+}
+
+CPoint CPathWalk::PointAtDistance(double distance, int& index) const
+{
+    double remainder = 0;
+    index = IndexAtDistance(distance, remainder);
+    return m_pPoints ? PointBackFrom(*m_pPoints, index, remainder / m_UnitLength) : CPoint();
 }
 
 CPoint DirectionAtDistance(const std::vector<CPoint>& points, double distance, double unitLength)
@@ -196,4 +250,48 @@ CPoint DirectionAtDistance(const std::vector<CPoint>& points, double distance, d
     for (int j = k - 1; j >= 0; --j)
         if (points[j] != at) return {at.x - points[j].x, at.y - points[j].y};
     return {};
+}
+
+void CPathWalk::ExactPointAtDistance(double distance, double& x, double& y) const
+{
+    double remainder = 0;
+    const int k = IndexAtDistance(distance, remainder);
+    x = y = 0;
+    if (!m_pPoints || k < 0) return;
+    if (ExactPointBackFrom(*m_pPoints, k, remainder / m_UnitLength, x, y)) return;
+    x = (*m_pPoints)[k].x;
+    y = (*m_pPoints)[k].y;
+}
+
+double CPathWalk::DistanceOf(double x, double y) const
+{
+    if (!m_pPoints || m_pPoints->empty()) return 0;
+    const std::vector<CPoint>& points = *m_pPoints;
+    auto squaredTo = [x, y](double px, double py) { return (px - x) * (px - x) + (py - y) * (py - y); };
+    size_t nearest = 0;
+    double best = squaredTo(points[0].x, points[0].y);
+    for (size_t i = 1; i < points.size(); ++i) {
+        const double d = squaredTo(points[i].x, points[i].y);
+        if (d < best) {
+            best = d;
+            nearest = i;
+        }
+    }
+    double distance = m_Walked[nearest];
+    // The foot of the perpendicular on the segment from a to b, when it is nearer than the point.
+    auto project = [&](size_t a, size_t b) {
+        const double ax = points[a].x, ay = points[a].y;
+        const double dx = points[b].x - ax, dy = points[b].y - ay;
+        const double squared = dx * dx + dy * dy;
+        if (!(squared > 0)) return;
+        const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / squared, 0.0, 1.0);
+        const double d = squaredTo(ax + t * dx, ay + t * dy);
+        if (d < best) {
+            best = d;
+            distance = m_Walked[a] + t * (m_Walked[b] - m_Walked[a]);
+        }
+    };
+    if (nearest > 0) project(nearest - 1, nearest);
+    if (nearest + 1 < points.size()) project(nearest, nearest + 1);
+    return distance;
 }

@@ -29,3 +29,29 @@ CPoint PointAtDistance(const std::vector<CPoint>& points, double distance, int& 
 // The direction of the list at distance: from the point reached to the next one that differs (or
 // from the last earlier one that differs to it); (0, 0) when all points coincide.
 CPoint DirectionAtDistance(const std::vector<CPoint>& points, double distance, double unitLength);
+
+// Queries by distance along one sampled list that start from where the previous one ended: the
+// distances of the list points are summed once, in the order IndexAtDistance sums them, so every
+// answer is the same to the bit, while a series of nearby queries costs only the points between them.
+// The list must outlive the walk and stay unchanged.
+class CPathWalk {
+public:
+    CPathWalk() = default;
+    CPathWalk(const std::vector<CPoint>& points, double unitLength);
+
+    // IndexAtDistance without the random step.
+    int IndexAtDistance(double distance, double& remainder) const;
+    // PointAtDistance, with distances scaled by the walk's unit length.
+    CPoint PointAtDistance(double distance, int& index) const;
+    // The same point before it is truncated to whole units.
+    void ExactPointAtDistance(double distance, double& x, double& y) const;
+    // The distance along the list of the place nearest to (x, y, in units) on the segments on either
+    // side of the nearest list point: a place between two list points keeps its own distance.
+    double DistanceOf(double x, double y) const;
+
+private:
+    const std::vector<CPoint>* m_pPoints = nullptr;
+    double m_UnitLength = 1;
+    std::vector<double> m_Walked;  // distance reached at each point
+    mutable int m_Index = 0;       // where the last query ended
+};

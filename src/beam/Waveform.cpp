@@ -80,12 +80,6 @@ private:
     std::array<bool, kChannels> m_Needed{};
 };
 
-LONG ClampToLong(int64_t v)
-{
-    return static_cast<LONG>(
-        std::clamp<int64_t>(v, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
-}
-
 }  // namespace
 
 bool CBeamGuiding::IsScanningStop(const CBeamStop& stop) const
@@ -253,7 +247,8 @@ void CBeamGuiding::BuildWaveform(const CBeamPath& path)
                               m_FixpointVoltage[3]);
         if (m_RestingTime > 0) WaitMs(static_cast<uint32_t>(m_RestingTime));
     }
-    if (m_BeamOn && !m_Samples.empty()) SwitchScanningModeOn(sampleCount, m_Samples.data(), true);
+    // A waveform of 0 samples is handed on as well: the board must not go on playing the old one.
+    if (m_BeamOn) SwitchScanningModeOn(sampleCount, m_Samples.data(), true);
 }
 
 void CBeamGuiding::WriteScanningStop(const CBeamStop& stop, const CBeamPath& path, double period, int sweeps)

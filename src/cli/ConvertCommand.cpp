@@ -40,9 +40,10 @@ int RunConvert(const CliArgs& arguments)
 
     CImage image = ReadPicture(in);
     bool written = false;
+    CString why;
     if (extension == ".tga") {
         image.ConvertTo16();
-        written = image.WriteTGA(out);
+        written = image.WriteTGA(out, &why);
     } else {
         if (stretch) {
             if (image.Depth() == 1) throw CliUsageError("--contrast does not apply to a one-bit picture");
@@ -52,9 +53,9 @@ int RunConvert(const CliArgs& arguments)
                 std::fprintf(stderr, "morvax-cli convert: contrast %ld finds no range; the high byte is written\n",
                              static_cast<long>(contrast));
         }
-        written = image.WriteBMP(out);
+        written = image.WriteBMP(out, CRect(), &why);
     }
-    if (!written) throw CliFailure("cannot write " + out);
+    if (!written) throw CliFailure("cannot write " + out + ": " + why);
     return 0;
 }
 

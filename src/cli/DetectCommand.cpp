@@ -7,6 +7,7 @@
 
 #include "app/Morvax.h"
 #include "cli/CliCommand.h"
+#include "cli/RecordFiles.h"
 #include "cli/PictureFiles.h"
 #include "framework/ArchiveFile.h"
 #include "imaging/Guiding.h"
@@ -36,26 +37,24 @@ int DetectPicture(CGuiding& guiding, const std::string& in, const std::string& o
         throw CliFailure(Format("stop after step is %d: the parameters ask for no detection", int(guiding.m_StopAfterStep)));
     std::string written = out;
     bool ok = false;
+    CString why;
     if (detection->StorageDepth() == 1) {
         detection->ConvertToBinary();
-        ok = detection->WriteBMP(out);
+        ok = detection->WriteBMP(out, CRect(), &why);
     } else {
         // The edge image keeps its 16 bits.
         written = out.substr(0, out.size() - 4) + ".tga";
-        ok = detection->WriteTGA(written);
+        ok = detection->WriteTGA(written, &why);
     }
-    if (!ok) throw CliFailure("cannot write " + written);
+    if (!ok) throw CliFailure("cannot write " + written + ": " + why);
     std::printf("%s\n", written.c_str());
     return 0;
 }
 
 int DetectRun(CGuiding& guiding, const std::string& path, bool overwrite)
 {
-    if (!FileExists(path)) throw CliFailure("cannot read " + path + ": no such file");
     CRunDoc run;
-    CString reason;
-    if (LoadRecordFile(path, [&run](CArchive& ar) { run.Serialize(ar); }, reason) != RecordFileStatus::Loaded)
-        throw CliFailure("cannot read " + path + ": " + reason);
+    ReadRecord("CRunDoc", "OnOpenDocument", path, [&run](CArchive& ar) { run.Serialize(ar); });
     int skipped = 0;
     const int written = guiding.DetectAllDataPoints(run, overwrite, skipped);
     // The run file keeps which data points now have a cone picture.
@@ -81,8 +80,7 @@ int RunDetect(const CliArgs& arguments)
 
     CMorvaxApp app;
     if (withParams) {
-        if (!FileExists(params)) throw CliFailure("cannot read " + params + ": no such file");
-        if (!app.LoadParameters(params)) throw CliFailure("cannot read " + params + ": not a parameter file");
+        ReadParameters(app, params);
     }
     CGuiding& guiding = *app.GetGuiding();
     return isRun ? DetectRun(guiding, args[0], overwrite) : DetectPicture(guiding, args[0], args[1]);

@@ -2,7 +2,7 @@
 // export-tiff, export-csv: the run's pictures as OME-TIFF stacks and its measurements as a CSV table.
 
 #include "cli/CliCommand.h"
-#include "cli/RunFile.h"
+#include "cli/RecordFiles.h"
 #include "framework/ArchiveFile.h"
 #include "platform/FileSystem.h"
 #include "run/RunCsvExport.h"

@@ -3,7 +3,7 @@
 
 #include "app/Morvax.h"
 #include "cli/CliCommand.h"
-#include "cli/RunFile.h"
+#include "cli/RecordFiles.h"
 #include "datapoint/DataPointDoc.h"
 #include "datapoint/DataPointView.h"
 #include "platform/FileSystem.h"

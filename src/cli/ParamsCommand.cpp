@@ -2,6 +2,7 @@
 
 #include "app/Morvax.h"
 #include "cli/CliCommand.h"
+#include "cli/RecordFiles.h"
 #include "cli/Json.h"
 #include "cli/ParameterFields.h"
 #include "platform/FileSystem.h"
@@ -11,12 +12,6 @@
 
 namespace {
 
-void Load(CMorvaxApp& app, const std::string& path)
-{
-    if (!FileExists(path)) throw CliFailure("cannot read " + path + ": no such file");
-    if (!app.LoadParameters(path)) throw CliFailure("cannot read " + path + ": not a parameter file");
-}
-
 void Save(CMorvaxApp& app, const std::string& path)
 {
     if (!app.SaveParameters(path)) throw CliFailure("cannot write " + path);
@@ -25,7 +20,7 @@ void Save(CMorvaxApp& app, const std::string& path)
 int Show(const std::string& path)
 {
     CMorvaxApp app;
-    Load(app, path);
+    ReadParameters(app, path);
     JsonWriter json;
     json.BeginObject();
     std::string section;
@@ -45,7 +40,7 @@ int Show(const std::string& path)
 int Set(const std::string& path, const CliArgs& assignments)
 {
     CMorvaxApp app;
-    if (FileExists(path)) Load(app, path);
+    if (FileExists(path)) ReadParameters(app, path);
     std::vector<ParameterField> fields = ParameterFields(app);
     for (const std::string& assignment : assignments) {
         const size_t eq = assignment.find('=');

@@ -3,6 +3,7 @@
 #include "acquisition/Acquisition.h"
 #include "app/Morvax.h"
 #include "cli/CliCommand.h"
+#include "cli/RecordFiles.h"
 #include "cli/Json.h"
 #include "cli/ParameterFields.h"
 #include "datapoint/DataPointDoc.h"
@@ -25,14 +26,6 @@ bool EndsWith(const std::string& text, const char* suffix)
     for (size_t i = 0; i < n; ++i)
         if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) != suffix[i]) return false;
     return true;
-}
-
-void Load(const std::string& path, const std::function<void(CArchive&)>& read)
-{
-    if (!FileExists(path)) throw CliFailure("cannot read " + path + ": no such file");
-    CString reason;
-    if (LoadRecordFile(path, read, reason) != RecordFileStatus::Loaded)
-        throw CliFailure("cannot read " + path + ": " + reason);
 }
 
 void Point(JsonWriter& json, const char* key, CPoint p)
@@ -129,7 +122,7 @@ void DataPoint(JsonWriter& json, CMorvaxApp& app, const CDataPointDoc& dp, const
 int InspectDataPoint(const std::string& path)
 {
     CDataPointDoc dp;
-    Load(path, [&dp](CArchive& ar) { dp.Serialize(ar); });
+    ReadRecord("CDataPointDoc", "OnOpenDocument", path, [&dp](CArchive& ar) { dp.Serialize(ar); });
     CMorvaxApp app;
     JsonWriter json;
     DataPoint(json, app, dp);
@@ -140,7 +133,7 @@ int InspectDataPoint(const std::string& path)
 int InspectRun(const std::string& path)
 {
     CRunDoc run;
-    Load(path, [&run](CArchive& ar) { run.Serialize(ar); });
+    ReadRecord("CRunDoc", "OnOpenDocument", path, [&run](CArchive& ar) { run.Serialize(ar); });
     CMorvaxApp app;
     JsonWriter json;
     json.BeginObject();

@@ -4,6 +4,7 @@
 #include "beam/BeamGuiding.h"
 #include "beam/BeamPath.h"
 #include "cli/CliCommand.h"
+#include "cli/RecordFiles.h"
 #include "datapoint/DataPointDoc.h"
 #include "framework/ArchiveFile.h"
 #include "platform/Clock.h"
@@ -28,16 +29,13 @@ int RunWaveform(const CliArgs& arguments)
     ScopedClock useClock(clock);
 
     CDataPointDoc doc;
-    CString reason;
-    if (LoadRecordFile(dataFile, [&doc](CArchive& ar) { doc.Serialize(ar); }, reason) != RecordFileStatus::Loaded)
-        throw CliFailure("cannot read " + dataFile + ": " + reason);
+    ReadRecord("CDataPointDoc", "OnOpenDocument", dataFile, [&doc](CArchive& ar) { doc.Serialize(ar); });
     if (!doc.m_pLaserPath) throw CliFailure(dataFile + " has no laser path");
 
     CMorvaxApp app;
     app.CreateSubsystemObjects();
     if (withParams) {
-        if (!FileExists(paramsFile)) throw CliFailure("cannot read " + paramsFile + ": no such file");
-        if (!app.LoadParameters(paramsFile)) throw CliFailure("cannot read " + paramsFile + ": not a parameter file");
+        ReadParameters(app, paramsFile);
     }
     CBeamGuiding& beam = *app.GetBeamGuiding();
     beam.SetBeamPath(doc.m_pLaserPath.get(), true);

@@ -14,12 +14,6 @@
 
 IMPLEMENT_SERIAL(CDataPointDoc, CDocument, 1)
 
-CString DirectoryOfFile(const CString& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == CString::npos ? CString("./") : path.substr(0, slash + 1);
-}
-
 CString UsableDirectory(const CString& directory)
 {
     CString usable = directory;
@@ -28,12 +22,6 @@ CString UsableDirectory(const CString& directory)
 }
 
 namespace {
-
-// A binning of 0 or less read from a file counts as 1, as for the picture sizes.
-int64_t Binning(LONG binning)
-{
-    return binning > 0 ? binning : 1;
-}
 
 // A zero scale (from a damaged parameter record) divides as 1 instead of by zero.
 int64_t Divisor(int64_t scale)
@@ -91,9 +79,11 @@ void CDataPointDoc::Serialize(CArchive& ar)
         SerializeStoredPicture(ar, m_ConeStored, m_ConeBits);
         ar.WriteYesNo(m_pLaserPath != nullptr);
         if (m_pLaserPath) m_pLaserPath->Serialize(ar);
-        const bool preview = m_pPreview && m_pPreview->Depth() == 8 && m_pPreview->Buffer8();
+        // A preview of a cell picture smaller than the shrink in one direction keeps its sizes, one of
+        // them 0; reading such a record creates no preview.
+        const bool preview = m_pPreview && m_pPreview->Depth() == 8;
         ar << static_cast<DWORD>(preview ? m_pPreview->Width() : 0) << static_cast<DWORD>(preview ? m_pPreview->Height() : 0);
-        if (preview) ar.Write(m_pPreview->Buffer8(), m_pPreview->PixelCount());
+        if (preview && m_pPreview->PixelCount() > 0) ar.Write(m_pPreview->Buffer8(), m_pPreview->PixelCount());
         ar << m_CellContrastLow << m_CellContrastHigh << m_LaserContrastLow << m_LaserContrastHigh;
         m_Params.Serialize(ar);
         return;
@@ -183,8 +173,9 @@ void CDataPointDoc::ResetRecord()
 
 bool CDataPointDoc::WritePicture(const CImage& image, const CString& path, bool bmp)
 {
-    if (bmp ? image.WriteBMP(path) : image.WriteTGA(path)) return true;
-    AddMessage("CDataPointDoc::SaveImages: cannot write " + path);
+    CString why;
+    if (bmp ? image.WriteBMP(path, CRect(), &why) : image.WriteTGA(path, &why)) return true;
+    AddMessage(FileErrorText("CDataPointDoc", "SaveImages", path, why));
     return false;
 }
 
@@ -295,23 +286,18 @@ std::unique_ptr<CImage> CDataPointDoc::ReadStoredPicture(PictureKind kind, CStri
         if (why) *why = "no picture stored";
         return nullptr;
     }
+    // Read at the file's own size: a test run's pictures, or those of a record whose parameters were
+    // replaced by defaults, need not have the size the parameters give.
     auto image = std::make_unique<CImage>(0, 0, false, picture.depth);
     const bool bmp = picture.depth != 16;
     if (!(bmp ? image->ReadBMP(picture.path, 0, picture.depth == 1, why) : image->ReadTGA(picture.path, why)))
         return nullptr;
-    // Views take the size from the parameters.
-    if (static_cast<LONG>(image->Width()) != picture.size.cx || static_cast<LONG>(image->Height()) != picture.size.cy) {
-        if (why)
-            *why = Format("%ux%u pixels instead of %ldx%ld", image->Width(), image->Height(),
-                          static_cast<long>(picture.size.cx), static_cast<long>(picture.size.cy));
-        return nullptr;
-    }
     return image;
 }
 
 CSize CDataPointDoc::GetPixelScaleNm(PictureKind kind) const
 {
-    const int64_t binning = Binning(kind == PictureKind::Laser ? m_Params.m_LaserBinning : m_Params.m_CellBinning);
+    const int64_t binning = kind == PictureKind::Laser ? m_Params.UsableLaserBinning() : m_Params.UsableCellBinning();
     return CSize(static_cast<LONG>(m_Params.m_NmPerPixel.cx * binning),
                  static_cast<LONG>(m_Params.m_NmPerPixel.cy * binning));
 }
@@ -360,7 +346,6 @@ void CDataPointDoc::CreatePreview(LONG shrink)
     const UINT step = shrink > 0 ? static_cast<UINT>(shrink) : 1;
     m_PreviewShrink = step;
     const UINT width = cell->Width() / step, height = cell->Height() / step;
-    if (width == 0 || height == 0) return;
 
     auto preview = std::make_unique<CImage>(width, height, false, 8);
     BYTE* out = preview->Buffer8();
@@ -385,28 +370,34 @@ CString CDataPointDoc::GetDirectory() const
     return UsableDirectory(m_Directory);
 }
 
+CSize CDataPointDoc::GetImageSize() const
+{
+    if (m_pCell) return CSize(static_cast<LONG>(m_pCell->Width()), static_cast<LONG>(m_pCell->Height()));
+    return m_Params.CellImageSize();
+}
+
 CPoint CDataPointDoc::PixelToNm(CPoint point) const
 {
-    const int64_t sx = m_Params.m_NmPerPixel.cx * Binning(m_Params.m_CellBinning);
-    const int64_t sy = m_Params.m_NmPerPixel.cy * Binning(m_Params.m_CellBinning);
+    const int64_t sx = m_Params.m_NmPerPixel.cx * int64_t{m_Params.UsableCellBinning()};
+    const int64_t sy = m_Params.m_NmPerPixel.cy * int64_t{m_Params.UsableCellBinning()};
     return CPoint(static_cast<LONG>(point.x * sx), static_cast<LONG>(point.y * sy));
 }
 
 CPoint CDataPointDoc::NmToPixel(CPoint point) const
 {
-    const int64_t sx = m_Params.m_NmPerPixel.cx * Binning(m_Params.m_CellBinning);
-    const int64_t sy = m_Params.m_NmPerPixel.cy * Binning(m_Params.m_CellBinning);
+    const int64_t sx = m_Params.m_NmPerPixel.cx * int64_t{m_Params.UsableCellBinning()};
+    const int64_t sy = m_Params.m_NmPerPixel.cy * int64_t{m_Params.UsableCellBinning()};
     return CPoint(static_cast<LONG>(point.x / Divisor(sx)), static_cast<LONG>(point.y / Divisor(sy)));
 }
 
 double CDataPointDoc::PixelToNmLength(double d) const
 {
-    return d * static_cast<double>(m_Params.m_NmPerPixel.cx * Binning(m_Params.m_CellBinning));
+    return d * static_cast<double>(m_Params.m_NmPerPixel.cx * int64_t{m_Params.UsableCellBinning()});
 }
 
 double CDataPointDoc::NmToPixelLength(double d) const
 {
-    return d / static_cast<double>(Divisor(m_Params.m_NmPerPixel.cx * Binning(m_Params.m_CellBinning)));
+    return d / static_cast<double>(Divisor(m_Params.m_NmPerPixel.cx * int64_t{m_Params.UsableCellBinning()}));
 }
 
 void CDataPointDoc::AddMessage(const CString& text)

@@ -16,8 +16,6 @@ class CRunDoc;
 class CUnifiedBitmap;
 struct DisplayLayers;
 
-// The directory part of a file path, with its trailing slash ("./" for a bare file name).
-CString DirectoryOfFile(const CString& path);
 // A directory string as stored in a record, usable here: backslashes of records written elsewhere
 // become slashes.
 CString UsableDirectory(const CString& directory);
@@ -56,9 +54,9 @@ public:
     // Reduces the pictures for display in a cycle whose pictures were not written.
     void PrepareImages();
 
-    // The picture cache: the picture in memory, else read from its file when it was stored (a file
-    // that is missing, unreadable or of another size than the parameters give is not used).
-    // Every call notes the time in m_LastAccess.
+    // The picture cache: the picture in memory, else read at its own size from its file when it was
+    // stored (a file that is missing or unreadable is not used). Every call notes the time in
+    // m_LastAccess.
     CImage* GetCellImage();
     CImage* GetLaserImage();
     CImage* GetConeImage();
@@ -91,8 +89,9 @@ public:
     CString GetDataFileName(const CString& directory) const;
     CString GetPictureFileName(const CString& directory, const char* picture, bool bmp) const;
 
-    // The cell picture size the parameters give.
-    CSize GetImageSize() const { return m_Params.CellImageSize(); }
+    // The size of the cell picture in memory, else the size the parameters give. Stored pictures
+    // are read at their own size, which may differ from the parameters'.
+    CSize GetImageSize() const;
     // Cell picture pixels <-> nanometres (X [nm/pix] and Y [nm/pix] times the cell binning).
     CPoint PixelToNm(CPoint point) const;
     CPoint NmToPixel(CPoint point) const;

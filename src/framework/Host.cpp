@@ -90,7 +90,12 @@ void AfxTrace(const char* format, ...)
     AfxGetHost().Diagnostic(text);
 }
 
+CString FileErrorText(const char* className, const char* operation, const CString& file, const CString& reason)
+{
+    return CString(className) + "::" + operation + ": " + file + ": " + reason;
+}
+
 void AfxReportFileError(const char* className, const char* operation, const CString& file, const CString& reason)
 {
-    AfxMessageBox(CString(className) + "::" + operation + ": " + file + ": " + reason, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(FileErrorText(className, operation, file, reason), MB_OK | MB_ICONEXCLAMATION);
 }

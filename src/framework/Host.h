@@ -132,6 +132,8 @@ void AfxTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A failed file operation, reported the one way the system reports them:
 // "<className>::<operation>: <file>: <reason>" in a message box.
 void AfxReportFileError(const char* className, const char* operation, const CString& file, const CString& reason);
+// The text of that report, for a caller that reports it its own way.
+CString FileErrorText(const char* className, const char* operation, const CString& file, const CString& reason);
 
 // Shows the host's progress for the lifetime of the object.
 class CProgress {

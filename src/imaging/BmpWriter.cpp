@@ -15,18 +15,13 @@ void Put32(BYTE* at, uint32_t v)
 
 }  // namespace
 
-CBmpWriter::~CBmpWriter()
-{
-    Close();
-}
+CBmpWriter::~CBmpWriter() = default;
 
 bool CBmpWriter::Open(const CString& path, UINT width, UINT height, UINT colourCount, const COLORREF* palette,
-                      bool monochrome)
+                      bool monochrome, CString* why)
 {
-    Close();
-    m_Failed = false;
-    m_File = std::fopen(path.c_str(), "wb");
-    if (!m_File) return false;
+    m_Open = m_File.Open(path, why);
+    if (!m_Open) return false;
     m_RowBytes = monochrome ? (width + 7) / 8 : width;
     const size_t padding = (4 - m_RowBytes % 4) % 4;
     m_Row.assign(m_RowBytes + padding, 0);
@@ -51,21 +46,20 @@ bool CBmpWriter::Open(const CString& path, UINT width, UINT height, UINT colourC
         bytes.insert(bytes.end(), {static_cast<BYTE>(GetBValue(c)), static_cast<BYTE>(GetGValue(c)),
                                    static_cast<BYTE>(GetRValue(c)), 0});
     }
-    m_Failed = std::fwrite(bytes.data(), 1, bytes.size(), m_File) != bytes.size();
+    m_File.Write(bytes.data(), bytes.size());
     return true;
 }
 
 void CBmpWriter::EndRow()
 {
-    if (m_File && std::fwrite(m_Row.data(), 1, m_Row.size(), m_File) != m_Row.size()) m_Failed = true;
+    if (m_Open) m_File.Write(m_Row.data(), m_Row.size());
     m_Position = 0;
 }
 
-bool CBmpWriter::Close()
+bool CBmpWriter::Close(CString* why)
 {
-    if (!m_File) return false;
-    if (std::fclose(m_File) != 0) m_Failed = true;
-    m_File = nullptr;
+    if (!m_Open) return false;
+    m_Open = false;
     m_Row.clear();
-    return !m_Failed;
+    return m_File.Commit(why);
 }

@@ -9,9 +9,9 @@
 #include "imaging/Filters.h"
 #include "imaging/Guiding.h"
 #include "imaging/Image.h"
+#include "imaging/Numerics.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -63,7 +63,7 @@ std::unique_ptr<CImage> CGuiding::DetectInPicture(const CImage& source)
     const double threshold = edges->Mean() * m_MedianLevel / 100;
     auto result = std::make_unique<CImage>(source.Width(), source.Height(), true, 8);
     result->BoxThreshold(static_cast<WORD>(m_MedianSize),
-                         static_cast<LONG>(std::clamp<double>(threshold, LONG_MIN, LONG_MAX)), *edges);
+                         TruncateToLong(threshold), *edges);
     edges.reset();
 
     if (m_StopAfterStep >= 3) result->CropBorders(static_cast<WORD>(m_CropBordersSize), 0);

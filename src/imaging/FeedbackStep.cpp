@@ -56,7 +56,7 @@ void CGuiding::FeedbackStep(CDataPointDoc& dataPoint, CBeamStop& focus, LONG ela
     const double distance0 = m_Distance;
     CPoint p0;
     WORD s0 = 0;
-    if (!PositionAt(focus, distance0, p0) || !detection->GetPixel16(WORD(p0.x), WORD(p0.y), s0)) return;
+    if (!PositionAt(distance0, p0) || !detection->GetPixel16(WORD(p0.x), WORD(p0.y), s0)) return;
     bool haveBlack = s0 == 0;
     CPoint lastBlack = p0;
 
@@ -67,7 +67,7 @@ void CGuiding::FeedbackStep(CDataPointDoc& dataPoint, CBeamStop& focus, LONG ela
         for (d = distance0 + step;; d += step) {
             CPoint p;
             WORD value = 0;
-            if (!(std::fabs(d - distance0) <= longest) || !PositionAt(focus, d, p) || p.x >= LONG(detection->Width()) ||
+            if (!(std::fabs(d - distance0) <= longest) || !PositionAt(d, p) || p.x >= LONG(detection->Width()) ||
                 p.y >= LONG(detection->Height()) || !detection->GetPixel16(WORD(p.x), WORD(p.y), value))
                 return false;
             if (value != s0) {
@@ -102,7 +102,7 @@ void CGuiding::FeedbackStep(CDataPointDoc& dataPoint, CBeamStop& focus, LONG ela
     } else if (found) {
         // The focus goes one beam advance beyond the edge, also when that lies off the picture.
         CPoint p;
-        if (PointOnGuide(focus, dc + dataPoint.NmToPixelLength(m_BeamAdvance), p)) {
+        if (PointOnGuide(dc + dataPoint.NmToPixelLength(m_BeamAdvance), p)) {
             const CPoint target = dataPoint.PixelToNm(p);
             const double dx = double(target.x) - focus.m_Position.x, dy = double(target.y) - focus.m_Position.y;
             focus.m_Position = target;
@@ -144,7 +144,7 @@ void CGuiding::FeedbackStep(CDataPointDoc& dataPoint, CBeamStop& focus, LONG ela
         // A white cut across the axon where the path starts separates the axon from the cell body.
         CImage copy = WorkingCopy(*detection);
         CPoint start;
-        PointOnGuide(focus, 0, start);
+        PointOnGuide(0, start);
         const CPoint t = focus.DirectionAtDistance(m_PathPoints, 0, false);
         CutAcross(copy, start.x, start.y, -t.y, t.x, focus.m_StepStart, focus.m_Aux, focus.m_StepEnd);
         if (focus.m_Aux != CPoint(0, 0)) {

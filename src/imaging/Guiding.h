@@ -2,6 +2,7 @@
 // The guiding object: the guiding method, the feedback guiding and detection parameters, the two
 // data extraction switches, and the per-picture guiding step that moves the laser foci.
 
+#include "beam/DrawnPath.h"
 #include "framework/Geometry.h"
 #include "framework/Object.h"
 #include "framework/Time.h"
@@ -53,7 +54,7 @@ public:
     void InitGuide(const CDataPointDoc& dataPoint, const CBeamStop& focus, bool backOff);
     // The point (pixels) at distance along the guide line; false when there is none or it does not lie
     // inside the picture (not on its first or last row or column).
-    bool PositionAt(const CBeamStop& focus, double distance, CPoint& point) const;
+    bool PositionAt(double distance, CPoint& point) const;
 
     // The data point's detection picture (its cone picture): over the whole cell picture, or around
     // the foci of the beam guiding object's laser path; only the rectangle with the second form.
@@ -101,6 +102,7 @@ public:
     double m_PathLength = 0;            // in the focus's units
     double m_Distance = 0;              // along the guide line, pixels
     std::vector<CPoint> m_PathPoints;   // the focus's sampled drawn path, in its units
+    CPathWalk m_PathWalk;               // along m_PathPoints, unscaled
     bool m_FollowsPath = false;
     double m_StartX = 0, m_StartY = 0;  // straight guide line: start, pixels
     double m_DirectionX = 0, m_DirectionY = 0;
@@ -142,7 +144,9 @@ private:
     static const CImage* SixteenBitCell(CDataPointDoc& dataPoint);
     // The point at distance along the guide line, inside the picture or not; false when the guide
     // line has none there (beyond the ends of a drawn path, away from the start of a line without direction).
-    bool PointOnGuide(const CBeamStop& focus, double distance, CPoint& point) const;
+    bool PointOnGuide(double distance, CPoint& point) const;
+    // Not on the first or last row or column of the picture, nor beyond.
+    bool InsidePicture(CPoint point) const;
     // Constant velocity: one focus along its guide line at its speed.
     void MoveAtConstantVelocity(CDataPointDoc& dataPoint, CBeamStop& focus, LONG elapsed);
     // The next data point of the run being detected.

@@ -13,12 +13,12 @@
 
 void CGuiding::InitGuide(const CDataPointDoc& dataPoint, const CBeamStop& focus, bool backOff)
 {
-    const CSize size = dataPoint.m_pCell ? CSize(LONG(dataPoint.m_pCell->Width()), LONG(dataPoint.m_pCell->Height()))
-                                         : dataPoint.GetImageSize();
+    const CSize size = dataPoint.GetImageSize();
     m_PictureWidth = size.cx;
     m_PictureHeight = size.cy;
     if (focus.m_Points.size() > 1) {
         focus.Sample(m_PathPoints);
+        m_PathWalk = CPathWalk(m_PathPoints, 1.0);
         double distance = focus.ParameterOnPath(m_PathPoints) * focus.PathLength(m_PathPoints, -1, true);
         if (backOff) distance -= m_BeamAdvance;
         m_Distance = dataPoint.NmToPixelLength(distance);
@@ -42,12 +42,13 @@ void CGuiding::InitGuide(const CDataPointDoc& dataPoint, const CBeamStop& focus,
     m_Distance = 0;
 }
 
-bool CGuiding::PointOnGuide(const CBeamStop& focus, double distance, CPoint& point) const
+bool CGuiding::PointOnGuide(double distance, CPoint& point) const
 {
     if (m_FollowsPath) {
         if (distance < 0 || distance > m_PathLength) return false;
+        // The edge searches ask for one point after the other: the walk goes on from the last one.
         int index = 0;
-        point = focus.PointAtDistance(m_PathPoints, distance, index);
+        point = m_PathWalk.PointAtDistance(distance, index);
         return true;
     }
     if (m_DirectionX == 0 && m_DirectionY == 0 && distance != 0) return false;
@@ -55,25 +56,44 @@ bool CGuiding::PointOnGuide(const CBeamStop& focus, double distance, CPoint& poi
     return true;
 }
 
-bool CGuiding::PositionAt(const CBeamStop& focus, double distance, CPoint& point) const
+bool CGuiding::InsidePicture(CPoint point) const
 {
-    return PointOnGuide(focus, distance, point) && point.x > 0 && point.x < m_PictureWidth && point.y > 0 &&
-           point.y < m_PictureHeight;
+    return point.x > 0 && point.x < m_PictureWidth && point.y > 0 && point.y < m_PictureHeight;
+}
+
+bool CGuiding::PositionAt(double distance, CPoint& point) const
+{
+    return PointOnGuide(distance, point) && InsidePicture(point);
 }
 
 void CGuiding::MoveAtConstantVelocity(CDataPointDoc& dataPoint, CBeamStop& focus, LONG elapsed)
 {
     InitGuide(dataPoint, focus, false);
     // The speed is taken per 600 s, although the focus dialog calls it nm/hour.
-    const double distance = dataPoint.NmToPixelLength(dataPoint.PixelToNmLength(m_Distance) + elapsed / 600.0 * focus.m_Speed);
-    CPoint point;
-    if (!PositionAt(focus, distance, point)) return;
-    focus.m_Position = dataPoint.PixelToNm(point);
+    const double advance = elapsed / 600.0 * focus.m_Speed;  // nm
+    // The new place is worked out in nanometres before anything is rounded: growth cones move a
+    // fraction of a pixel per cycle, which whole pixels (or the nearest path sample) would lose.
+    CPoint target;
+    if (m_FollowsPath) {
+        const double unitX = static_cast<double>(focus.UnitX()), unitY = static_cast<double>(focus.UnitY());
+        const double distance = m_PathWalk.DistanceOf(focus.m_Position.x / unitX, focus.m_Position.y / unitY) +
+                                advance / static_cast<double>(focus.UnitLength());
+        if (!(distance >= 0 && distance <= m_PathLength)) return;
+        double x = 0, y = 0;
+        m_PathWalk.ExactPointAtDistance(distance, x, y);
+        target = CPoint(TruncateToLong(x * unitX), TruncateToLong(y * unitY));
+    } else {
+        if (m_DirectionX == 0 && m_DirectionY == 0 && advance != 0) return;
+        target = CPoint(TruncateToLong(focus.m_Position.x + advance * m_DirectionX),
+                        TruncateToLong(focus.m_Position.y + advance * m_DirectionY));
+    }
+    if (!InsidePicture(dataPoint.NmToPixel(target))) return;
     if (m_FollowsPath) {
         // Re-anchored on the path, the direction follows the path there.
+        focus.m_Position = target;
         focus.SetPositionOnPath(m_PathPoints, focus.ParameterOnPath(m_PathPoints));
-        focus.m_Position = dataPoint.PixelToNm(point);
     }
+    focus.m_Position = target;
 }
 
 void CGuiding::GuidingStep(CDataPointDoc& dataPoint, CBeamGuiding* beamGuiding, LONG elapsed)
@@ -97,7 +117,7 @@ void CGuiding::GuidingStep(CDataPointDoc& dataPoint, CBeamGuiding* beamGuiding, 
 
     // Where the picture lies on the camera, and how big it is, for the voltages of the foci.
     const CAcquisitionParams& params = dataPoint.m_Params;
-    const LONG binning = std::max<LONG>(params.m_CellBinning, 1);
+    const LONG binning = params.UsableCellBinning();
     const CSize size = dataPoint.GetImageSize();
     const CPoint extent = dataPoint.PixelToNm(CPoint(size.cx, size.cy));
     auto place = [&](CBeamPath& p) {

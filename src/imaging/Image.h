@@ -84,13 +84,14 @@ public:
     // Histogram over [x1, x2) × [y1, y2) only, whole picture stretched, depth kept.
     bool ContrastInPlace(LONG contrast, WORD& low, WORD& high, LONG x1, LONG y1, LONG x2, LONG y2);
 
-    // Picture files. Readers refuse (false, picture unchanged) any file whose header does not fit
-    // the bytes in it; why, when given, receives the reason. Writers return false when the file
-    // could not be written.
-    bool WriteTGA(const CString& path) const;
+    // Picture files. Readers refuse (false, picture unchanged) anything but a regular file whose
+    // header fits the bytes in it; why, when given, receives the reason. Writers replace a file only
+    // once the new one is complete; they return false, with the system's reason, when it could not
+    // be written (the old file is then unchanged).
+    bool WriteTGA(const CString& path, CString* why = nullptr) const;
     bool ReadTGA(const CString& path, CString* why = nullptr);  // into a 16-bit picture
     // rect: right and bottom inclusive; an empty rectangle means the whole picture.
-    bool WriteBMP(const CString& path, CRect rect = CRect()) const;
+    bool WriteBMP(const CString& path, CRect rect = CRect(), CString* why = nullptr) const;
     // mode 0: re-create at the file's size when the file does not fit; 1: keep the picture's size;
     // 2: keep the size and tile the file's picture over it.
     bool ReadBMP(const CString& path, int mode, bool monochrome, CString* why = nullptr);

@@ -3,6 +3,7 @@
 
 #include "imaging/BmpWriter.h"
 #include "imaging/Image.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +26,16 @@ bool Fail(CString* why, const char* reason)
 {
     if (why) *why = reason;
     return false;
+}
+
+// A picture file opened for reading: a regular file only (a FIFO would block, a directory is no
+// picture); null with the system's reason.
+std::FILE* OpenPictureFile(const CString& path, CString* why)
+{
+    std::string reason;
+    std::FILE* file = OpenRegularFileStream(path, &reason);
+    if (!file && why) *why = reason;
+    return file;
 }
 
 uint16_t Le16(const BYTE* at)
@@ -126,18 +137,19 @@ bool PlaneOfDepthPresent(const CImage& image)
 
 }  // namespace
 
-bool CImage::WriteTGA(const CString& path) const
+bool CImage::WriteTGA(const CString& path, CString* why) const
 {
-    if (m_Depth != 16 || !m_pBuffer16 || m_Width > 65535 || m_Height > 65535) return false;
-    File file(std::fopen(path.c_str(), "wb"));
-    if (!file) return false;
+    if (m_Depth != 16 || !m_pBuffer16 || m_Width > 65535 || m_Height > 65535)
+        return Fail(why, "the picture is not a 16-bit picture of at most 65535 × 65535");
+    AtomicFileWriter file;
+    if (!file.Open(path, why)) return false;
     BYTE header[kTgaHeaderBytes] = {0, 0, 3};
     header[12] = static_cast<BYTE>(m_Width);
     header[13] = static_cast<BYTE>(m_Width >> 8);
     header[14] = static_cast<BYTE>(m_Height);
     header[15] = static_cast<BYTE>(m_Height >> 8);
     header[16] = 16;
-    bool ok = std::fwrite(header, 1, sizeof header, file.get()) == sizeof header;
+    bool ok = file.Write(header, sizeof header);
     std::vector<BYTE> row(static_cast<size_t>(m_Width) * 2);
     for (UINT y = 0; y < m_Height && ok; ++y) {
         const WORD* from = m_pBuffer16 + static_cast<size_t>(y) * m_Width;
@@ -145,16 +157,16 @@ bool CImage::WriteTGA(const CString& path) const
             row[2 * x] = static_cast<BYTE>(from[x]);
             row[2 * x + 1] = static_cast<BYTE>(from[x] >> 8);
         }
-        ok = std::fwrite(row.data(), 1, row.size(), file.get()) == row.size();
+        ok = file.Write(row.data(), row.size());
     }
-    return std::fclose(file.release()) == 0 && ok;
+    return file.Commit(why);
 }
 
 bool CImage::ReadTGA(const CString& path, CString* why)
 {
     if (m_Depth != 16) return Fail(why, "the picture is not 16-bit");
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file) return Fail(why, "cannot open the file");
+    File file(OpenPictureFile(path, why));
+    if (!file) return false;
     BYTE header[kTgaHeaderBytes];
     if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) return Fail(why, "the header is truncated");
     const bool zerosOk = std::all_of(header + 3, header + 12, [](BYTE b) { return b == 0; });
@@ -177,7 +189,7 @@ bool CImage::ReadTGA(const CString& path, CString* why)
     return true;
 }
 
-bool CImage::WriteBMP(const CString& path, CRect rect) const
+bool CImage::WriteBMP(const CString& path, CRect rect, CString* why) const
 {
     const LONG lastX = static_cast<LONG>(m_Width) - 1, lastY = static_cast<LONG>(m_Height) - 1;
     if (rect.IsRectEmpty()) rect = CRect(0, 0, lastX, lastY);
@@ -186,14 +198,15 @@ bool CImage::WriteBMP(const CString& path, CRect rect) const
     if (rect.left < 0 || rect.left > rect.right) rect.left = 0;
     if (rect.top < 0 || rect.top > rect.bottom) rect.top = 0;
     // A rectangle left of or above the picture keeps no pixel.
-    if (rect.right < rect.left || rect.bottom < rect.top || !PlaneOfDepthPresent(*this)) return false;
+    if (rect.right < rect.left || rect.bottom < rect.top || !PlaneOfDepthPresent(*this))
+        return Fail(why, "the picture has no pixels to write");
     const UINT width = static_cast<UINT>(rect.right - rect.left + 1);
     const UINT height = static_cast<UINT>(rect.bottom - rect.top + 1);
 
     CBmpWriter writer;
     if (m_Depth == 1) {
         const COLORREF palette[2] = {RGB(0, 0, 0), RGB(255, 255, 255)};
-        if (!writer.Open(path, width, height, 2, palette, true)) return false;
+        if (!writer.Open(path, width, height, 2, palette, true, why)) return false;
         for (LONG y = rect.bottom; y >= rect.top; --y) {
             BYTE packed = 0;
             int bits = 0;
@@ -211,7 +224,7 @@ bool CImage::WriteBMP(const CString& path, CRect rect) const
     } else {
         COLORREF palette[256];
         for (int i = 0; i < 256; ++i) palette[i] = RGB(i, i, i);
-        if (!writer.Open(path, width, height, 256, palette, false)) return false;
+        if (!writer.Open(path, width, height, 256, palette, false, why)) return false;
         for (LONG y = rect.bottom; y >= rect.top; --y) {
             const size_t row = static_cast<size_t>(y) * m_Width;
             for (LONG x = rect.left; x <= rect.right; ++x)
@@ -219,13 +232,13 @@ bool CImage::WriteBMP(const CString& path, CRect rect) const
             writer.EndRow();
         }
     }
-    return writer.Close();
+    return writer.Close(why);
 }
 
 bool CImage::ReadBMPHeader(const CString& path, UINT& width, UINT& height, WORD& bitsPerPixel, CString* why)
 {
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file) return Fail(why, "cannot open the file");
+    File file(OpenPictureFile(path, why));
+    if (!file) return false;
     BmpLayout layout;
     if (!ReadBmpLayout(file.get(), -1, layout, why)) return false;
     width = layout.width;
@@ -237,8 +250,8 @@ bool CImage::ReadBMPHeader(const CString& path, UINT& width, UINT& height, WORD&
 bool CImage::ReadBMP(const CString& path, int mode, bool monochrome, CString* why)
 {
     if (m_Depth != 1 && m_Depth != 8 && m_Depth != 16) return Fail(why, "the picture has no depth to read into");
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file) return Fail(why, "cannot open the file");
+    File file(OpenPictureFile(path, why));
+    if (!file) return false;
     BmpLayout layout;
     if (!ReadBmpLayout(file.get(), monochrome ? 1 : 0, layout, why)) return false;
 

@@ -3,6 +3,7 @@
 #include "framework/Host.h"
 #include "framework/String.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -15,6 +16,12 @@ LONG TruncateToLong(double value)
     if (value <= static_cast<double>(std::numeric_limits<LONG>::min())) return std::numeric_limits<LONG>::min();
     if (value >= static_cast<double>(std::numeric_limits<LONG>::max())) return std::numeric_limits<LONG>::max();
     return static_cast<LONG>(value);
+}
+
+LONG ClampToLong(int64_t value)
+{
+    return static_cast<LONG>(
+        std::clamp<int64_t>(value, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
 }
 
 namespace Numerics {

@@ -12,6 +12,8 @@
 // Truncation toward zero that never hands a non-finite or out-of-range value to an integer
 // conversion: NaN gives 0, values beyond the 32-bit range give its limits.
 LONG TruncateToLong(double value);
+// A 64-bit integer limited to the 32-bit range (sums and products of coordinates from damaged records).
+LONG ClampToLong(int64_t value);
 
 namespace Numerics {
 

@@ -8,6 +8,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <random>
+#include <new>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -19,13 +22,6 @@ bool Failed(std::string* reason, int err)
 {
     if (reason) *reason = std::strerror(err);
     return false;
-}
-
-std::string DirectoryOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 bool WriteAll(int fd, const uint8_t* data, size_t size)
@@ -50,6 +46,39 @@ mode_t NewFileMode(const std::string& path)
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+constexpr char kNotARegularFile[] = "Not a regular file";
+constexpr char kTemporaryPrefix[] = ".morvax-";
+constexpr size_t kTemporaryRandom = 6;
+
+std::string RandomName(size_t length)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::mt19937 engine(std::random_device{}());
+    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    std::string name;
+    for (size_t i = 0; i < length; ++i) name += kLetters[pick(engine)];
+    return name;
+}
+
+// The file that path names after its symbolic links are followed (it need not exist); a loop is
+// refused with its reason.
+bool ResolveLinks(const std::string& path, std::string& target, std::string* reason)
+{
+    constexpr int kMaxLinks = 40;
+    target = path;
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT || Failed(reason, errno);
+        if (!S_ISLNK(st.st_mode)) return true;
+        if (links == kMaxLinks) return Failed(reason, ELOOP);
+        std::vector<char> buffer(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t n = ::readlink(target.c_str(), buffer.data(), buffer.size());
+        if (n < 0) return Failed(reason, errno);
+        const std::string link(buffer.data(), static_cast<size_t>(n));
+        target = link[0] == '/' ? link : DirectoryOfFile(target) + link;
+    }
 }
 
 bool Match(const char* name, const char* pattern)
@@ -102,6 +131,12 @@ bool IsDirectory(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::string DirectoryOfFile(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
 bool FileExists(const std::string& path)
 {
     struct stat st {};
@@ -126,7 +161,7 @@ bool ListDirectory(const std::string& directory, const std::string& pattern, std
     if (!prefix.empty() && prefix.back() != '/') prefix += '/';
     while (const dirent* d = ::readdir(dir)) {
         const std::string name = d->d_name;
-        if (name == "." || name == ".." || !MatchesPattern(name, pattern)) continue;
+        if (name == "." || name == ".." || IsTemporaryFileName(name) || !MatchesPattern(name, pattern)) continue;
         struct stat st {};
         if (::stat((prefix + name).c_str(), &st) != 0) continue;  // vanished or a dangling link
         DirectoryEntry entry;
@@ -149,22 +184,60 @@ bool FreeDiskSpace(const std::string& path, uint64_t& bytesFree, std::string* re
     return true;
 }
 
+int OpenRegularFile(const std::string& path, uint64_t& size, std::string* reason)
+{
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        Failed(reason, errno);
+        return -1;
+    }
+    struct stat st {};
+    const int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (err || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (err) Failed(reason, err);
+        else if (reason) *reason = kNotARegularFile;
+        return -1;
+    }
+    // Regular files never block; reads go on as usual.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    size = static_cast<uint64_t>(st.st_size);
+    return fd;
+}
+
+std::FILE* OpenRegularFileStream(const std::string& path, std::string* reason)
+{
+    uint64_t size = 0;
+    const int fd = OpenRegularFile(path, size, reason);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        Failed(reason, errno);
+        ::close(fd);
+    }
+    return file;
+}
+
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* reason)
 {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Failed(reason, errno);
-    struct stat st {};
-    const int statErr = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? 0 : EINVAL;
-    if (statErr) {
+    uint64_t size = 0;
+    const int fd = OpenRegularFile(path, size, reason);
+    if (fd < 0) return false;
+    // A file larger than the memory there is (a sparse one, say) is refused, not a crash.
+    const uint64_t memory = static_cast<uint64_t>(::sysconf(_SC_PHYS_PAGES)) * static_cast<uint64_t>(::sysconf(_SC_PAGE_SIZE));
+    try {
+        if (size > memory) throw std::bad_alloc();
+        bytes.resize(static_cast<size_t>(size));
+    } catch (const std::exception&) {
         ::close(fd);
-        return Failed(reason, statErr);
+        return Failed(reason, ENOMEM);
     }
-    bytes.reserve(static_cast<size_t>(st.st_size));
-    uint8_t chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n == 0) break;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n == 0) break;  // it became shorter meanwhile
         if (n < 0) {
             if (errno == EINTR) continue;
             const int err = errno;
@@ -172,10 +245,112 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
             bytes.clear();
             return Failed(reason, err);
         }
-        bytes.insert(bytes.end(), chunk, chunk + n);
+        done += static_cast<size_t>(n);
     }
+    bytes.resize(done);
     ::close(fd);
     return true;
+}
+
+bool IsTemporaryFileName(const std::string& name)
+{
+    return name.size() == sizeof kTemporaryPrefix - 1 + kTemporaryRandom &&
+           name.compare(0, sizeof kTemporaryPrefix - 1, kTemporaryPrefix) == 0;
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    Abandon();
+}
+
+void AtomicFileWriter::Abandon()
+{
+    if (m_Fd >= 0) ::close(m_Fd);
+    m_Fd = -1;
+    if (!m_TempPath.empty()) ::unlink(m_TempPath.c_str());
+    m_TempPath.clear();
+}
+
+bool AtomicFileWriter::Open(const std::string& path, std::string* reason)
+{
+    Abandon();
+    m_Error = 0;
+    if (!ResolveLinks(path, m_Target, reason)) return false;
+    struct stat st {};
+    if (::stat(m_Target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) return Failed(reason, EISDIR);
+        if (reason) *reason = kNotARegularFile;
+        return false;
+    }
+    const std::string directory = DirectoryOfFile(m_Target);
+    // An unnamed file in the target's directory: nothing to clean up after a kill.
+    m_Fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (m_Fd < 0) {
+        // File systems without unnamed files get a temporary of ours, named independently of the target.
+        std::string name = directory + kTemporaryPrefix + std::string(kTemporaryRandom, 'X');
+        m_Fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (m_Fd < 0) return Failed(reason, errno);
+        m_TempPath = name;
+    }
+    if (::fchmod(m_Fd, NewFileMode(m_Target)) != 0) {
+        const int err = errno;
+        Abandon();
+        return Failed(reason, err);
+    }
+    return true;
+}
+
+bool AtomicFileWriter::Write(const void* data, size_t size)
+{
+    if (m_Fd < 0) return false;
+    if (m_Error) return false;
+    if (!WriteAll(m_Fd, static_cast<const uint8_t*>(data), size)) m_Error = errno ? errno : EIO;
+    return m_Error == 0;
+}
+
+bool AtomicFileWriter::Commit(std::string* reason)
+{
+    if (m_Fd < 0) return Failed(reason, EBADF);
+    int err = m_Error;
+    if (!err && ::fsync(m_Fd) != 0) err = errno;
+    const std::string directory = DirectoryOfFile(m_Target);
+    if (!err && m_TempPath.empty()) {
+        // The unnamed file gets a name of ours, then takes the target's place.
+        const std::string self = "/proc/self/fd/" + std::to_string(m_Fd);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = directory + kTemporaryPrefix + RandomName(kTemporaryRandom);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                m_TempPath = name;
+                break;
+            }
+            if (errno != EEXIST) {
+                err = errno;
+                break;
+            }
+        }
+        if (!err && m_TempPath.empty()) err = EEXIST;
+    }
+    if (::close(m_Fd) != 0 && !err) err = errno;
+    m_Fd = -1;
+    if (!err && ::rename(m_TempPath.c_str(), m_Target.c_str()) != 0) err = errno;
+    if (err) {
+        Abandon();
+        return Failed(reason, err);
+    }
+    m_TempPath.clear();
+    // Make the rename itself durable.
+    const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+bool RenameFile(const std::string& from, const std::string& to, std::string* reason)
+{
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    return Failed(reason, errno);
 }
 
 ReplacingFile::~ReplacingFile()
@@ -206,15 +381,20 @@ ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept
 bool ReplacingFile::Create(const std::string& path, std::string* reason)
 {
     Discard();
-    std::vector<char> name(path.begin(), path.end());
-    const char suffix[] = ".XXXXXX";
-    name.insert(name.end(), suffix, suffix + sizeof suffix);
+    if (!ResolveLinks(path, m_Path, reason)) return false;
+    struct stat st {};
+    if (::stat(m_Path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) return Failed(reason, EISDIR);
+        if (reason) *reason = kNotARegularFile;
+        return false;
+    }
+    // A library opens the file by name, so it needs one: ours, hidden from listings and run sizes.
+    std::string name = DirectoryOfFile(m_Path) + kTemporaryPrefix + std::string(kTemporaryRandom, 'X');
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return Failed(reason, errno);
     m_Fd = fd;
-    m_Path = path;
-    m_TemporaryPath = name.data();
-    if (::fchmod(fd, NewFileMode(path)) != 0) {
+    m_TemporaryPath = name;
+    if (::fchmod(fd, NewFileMode(m_Path)) != 0) {
         const int err = errno;
         Discard();
         return Failed(reason, err);
@@ -236,7 +416,7 @@ bool ReplacingFile::Commit(std::string* reason)
     }
     m_TemporaryPath.clear();
     // Make the rename itself durable.
-    const int dirFd = ::open(DirectoryOf(m_Path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(DirectoryOfFile(m_Path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
@@ -254,10 +434,10 @@ void ReplacingFile::Discard()
 
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* reason)
 {
-    ReplacingFile file;
-    if (!file.Create(path, reason)) return false;
-    if (!WriteAll(file.Descriptor(), static_cast<const uint8_t*>(data), size)) return Failed(reason, errno);
-    return file.Commit(reason);
+    AtomicFileWriter writer;
+    if (!writer.Open(path, reason)) return false;
+    writer.Write(data, size);
+    return writer.Commit(reason);
 }
 
 std::string HomeDirectory()

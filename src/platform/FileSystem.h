@@ -5,6 +5,7 @@
 // the path (callers name the file in their own messages).
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ bool ChangeDirectory(const std::string& path, std::string* reason = nullptr);
 bool MakeDirectory(const std::string& path, std::string* reason = nullptr);
 
 bool IsDirectory(const std::string& path);
+// The directory part of a file path, with its trailing slash ("./" for a bare file name).
+std::string DirectoryOfFile(const std::string& path);
 bool FileExists(const std::string& path);
 
 struct DirectoryEntry {
@@ -28,20 +31,62 @@ struct DirectoryEntry {
 // "*.*" matches every name.
 bool MatchesPattern(const std::string& name, const std::string& pattern);
 
-// The entries of directory whose names match pattern, sorted by name; "." and ".." are never listed.
+// The entries of directory whose names match pattern, sorted by name; ".", ".." and our temporary
+// files are never listed.
 bool ListDirectory(const std::string& directory, const std::string& pattern, std::vector<DirectoryEntry>& entries,
                    std::string* reason = nullptr);
 
 // Bytes available to this user on the volume that holds path.
 bool FreeDiskSpace(const std::string& path, uint64_t& bytesFree, std::string* reason = nullptr);
 
-// Reads the whole file into bytes.
+// Opens path for reading without ever blocking: only a regular file is accepted; a directory, FIFO,
+// device or socket is refused with its reason. Returns the descriptor (and the size the file has
+// now), or -1.
+int OpenRegularFile(const std::string& path, uint64_t& size, std::string* reason = nullptr);
+// The same as a stdio stream, or null.
+std::FILE* OpenRegularFileStream(const std::string& path, std::string* reason = nullptr);
+
+// Reads the whole file into bytes: as many as it had when it was opened (a file that keeps growing
+// is not read forever).
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* reason = nullptr);
 
-// A file that replaces path only when it is complete: it is written under a temporary name in the
-// same directory (by descriptor or, for libraries that open files themselves, by its path), and
-// Commit flushes it to disk and renames it over path. Destroyed uncommitted, it is removed and path
-// is left as it was.
+// The name every temporary file of ours has ("." and a fixed number of characters, whatever the
+// target's name): never listed as data, never counted in a run's size.
+bool IsTemporaryFileName(const std::string& name);
+
+// A file written as a whole. The bytes go to a temporary file beside the target that has no name
+// while it is written (a killed process leaves nothing behind); Commit flushes it to disk and puts it
+// in place of the target in one rename. Until then, and on any failure, the target stays as it was.
+// A symbolic link is followed: the file it points to is replaced and the link stays. A target that
+// exists and is not a regular file, and a link loop, are refused.
+class AtomicFileWriter {
+public:
+    AtomicFileWriter() = default;
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+    // An uncommitted file is dropped.
+    ~AtomicFileWriter();
+
+    bool Open(const std::string& path, std::string* reason = nullptr);
+    // The first failure is kept and reported by Commit.
+    bool Write(const void* data, size_t size);
+    bool Commit(std::string* reason = nullptr);
+    void Abandon();
+
+private:
+    int m_Fd = -1;
+    std::string m_Target;     // the file that is replaced (links resolved)
+    std::string m_TempPath;   // the temporary's name when it has one
+    int m_Error = 0;
+};
+
+// Gives a file a new name in the same file system (an existing file of that name is replaced).
+bool RenameFile(const std::string& from, const std::string& to, std::string* reason = nullptr);
+
+// An AtomicFileWriter for libraries that open the file themselves: the temporary has a name of ours
+// (IsTemporaryFileName) in the target's directory, written by descriptor or by its path; Commit
+// flushes it and renames it over the target (links followed, as AtomicFileWriter does). Destroyed
+// uncommitted, it is removed and the target is left as it was.
 class ReplacingFile {
 public:
     ReplacingFile() = default;
@@ -67,8 +112,7 @@ private:
     int m_Fd = -1;
 };
 
-// Writes the file as a whole: the bytes go to a temporary file in the same directory, which is
-// flushed to disk and then renamed over path. On any failure path is left as it was.
+// Writes the file as a whole through an AtomicFileWriter. On any failure path is left as it was.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* reason = nullptr);
 inline bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
                                 std::string* reason = nullptr)

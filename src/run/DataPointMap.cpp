@@ -60,7 +60,8 @@ void CDataPointMap::EnforceCacheLimit()
         CDataPointDoc* oldest = nullptr;
         for (const auto& entry : m_Map) {
             CDataPointDoc* dp = entry.second;
-            if (dp->HasCellImage() && (!oldest || dp->m_LastAccess < oldest->m_LastAccess)) oldest = dp;
+            // Access times are whole seconds: of equal ones, the last in number order goes.
+            if (dp->HasCellImage() && (!oldest || dp->m_LastAccess <= oldest->m_LastAccess)) oldest = dp;
         }
         oldest->ReleaseImages();
     }

@@ -130,8 +130,21 @@ void CRunDoc::Serialize(CArchive& ar)
 
 CString CRunDoc::GetRunDirectory(bool create)
 {
-    if (m_Active && m_RunDirectory.empty())
-        if (CMorvaxApp* app = GetMorvaxApp()) app->CreateRunDirectory(m_RunDirectory, create, m_RunNumber);
+    if (!m_Active || !m_RunDirectory.empty()) return m_RunDirectory;
+    CMorvaxApp* app = GetMorvaxApp();
+    if (!app) return m_RunDirectory;
+    CString failure;
+    app->CreateRunDirectory(m_RunDirectory, create, m_RunNumber, &failure);
+    if (!m_RunDirectory.empty()) {
+        m_RunDirectoryFailure.clear();
+        m_RunDirectoryFailureShown = false;
+    } else if (!failure.empty()) {
+        // Every cycle asks again while recording: a message box each time would hold up the
+        // acquisition, so the user is told once, and the data points carry the reason.
+        m_RunDirectoryFailure = failure;
+        if (!m_RunDirectoryFailureShown) AfxMessageBox(failure, MB_OK | MB_ICONEXCLAMATION);
+        m_RunDirectoryFailureShown = true;
+    }
     return m_RunDirectory;
 }
 
@@ -203,6 +216,8 @@ void CRunDoc::AddDataPoint(std::unique_ptr<CDataPointDoc> dp)
     if (app && app->m_StoreDataPoints) {
         m_HasData = true;
         const CString directory = GetRunDirectory(true);
+        // Without a directory the data point stays in memory, to be written by a later save.
+        if (directory.empty() && !m_RunDirectoryFailure.empty()) added->AddMessage(m_RunDirectoryFailure);
         if (!directory.empty()) {
             if (++m_StoreCounter > added->m_Params.m_StoreCycle) {
                 m_StoreCounter = 0;

@@ -47,7 +47,8 @@ public:
     void SetActive();
 
     // The run directory; an active run without one has it found (or, with create, made) in the
-    // directory tree of the day. Empty when there is none.
+    // directory tree of the day. Empty when there is none. A directory that cannot be made is
+    // reported once until it can (the data points recorded meanwhile carry the reason).
     CString GetRunDirectory(bool create);
     // "R<last digit of the run number>.run" in directory.
     static CString GetRunFileName(const CString& directory);
@@ -90,7 +91,15 @@ public:
     // The run's text window (opened when it has none) and what it shows.
     CEditView* GetTextView();
     CString BuildCommentText(bool comments, bool messages) const;
+    // The laser path table, whole or line by line as it is made.
+    using TextSink = std::function<void(const CString&)>;
     CString BuildPathTable() const;
+    void WritePathTable(const TextSink& write) const;
+    // A table larger than this is refused: a damaged path can claim 32767 foci while holding none.
+    static constexpr uint64_t kMaxPathTableBytes = uint64_t(256) << 20;
+    // False, with the refusal naming the run and the foci its paths claim, when the table would be
+    // larger than kMaxPathTableBytes.
+    bool PathTableFits(const char* operation, CString& refusal) const;
     // Show the comments / messages of the data points (a data point changed them).
     void ShowComments();
     void ShowMessages();
@@ -129,11 +138,19 @@ public:
     LONG m_SizeLimit = kDefaultSizeLimit;
 
 private:
+    // Why the run directory could not be made (empty once it is there), and whether the user was told.
+    CString m_RunDirectoryFailure;
+    bool m_RunDirectoryFailureShown = false;
+
     void SetInactive();
     void OpenWindowOn(CDataPointDoc* dp);
-    CString WriteTextFile(const char* operation, const char* name, const CString& text);
+    // Writes the text made by writeText into name in the run directory, as a whole; the file, or empty.
+    CString WriteTextFile(const char* operation, const char* name, const std::function<void(const TextSink&)>& writeText);
+    // The largest focus number the laser paths claim.
+    int PathTableFoci() const;
     void ShowCommentText();
-    void ShowText(const CString& text);
+    // Replaces the text window's text by the one built (after the flags are settled).
+    void ShowText(const std::function<CString()>& buildText);
 
     void OnViewComment();
     void OnUpdateViewComment(CCmdUI* pCmdUI);

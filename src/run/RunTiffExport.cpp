@@ -191,7 +191,12 @@ StackOutcome WriteStack(const Stack& stack, const CTime& runStart, ReplacingFile
         const CDataPointDoc& dp = *stack.dataPoints[page];
         CString why;
         const std::unique_ptr<CImage> image = dp.ReadStoredPicture(stack.kind, &why);
-        if (!image) {
+        // The stack was planned from the sizes the parameters give; a file of another size is not rescaled.
+        if (image && (LONG(image->Width()) != stack.size.cx || LONG(image->Height()) != stack.size.cy)) {
+            why = Format("%ux%u pixels instead of %ldx%ld", image->Width(), image->Height(), long(stack.size.cx),
+                         long(stack.size.cy));
+        }
+        if (!image || !why.empty()) {
             error = dp.GetStoredPicture(stack.kind).path + ": " + why;
             return StackOutcome::Failed;
         }

@@ -143,6 +143,27 @@ TEST_F(ParameterFileTest, GarbageOfAnyLengthNeverCrashes)
     }
 }
 
+// A parameter file refused at start-up (damaged by an interrupted copy, or written by a newer
+// version) was overwritten with defaults at exit, without a word.
+TEST_F(ParameterFileTest, ARefusedParameterFileWasOverwrittenAtExit)
+{
+    ::setenv("HOME", m_Dir.path.c_str(), 1);
+    const std::vector<BYTE> damaged(300, 0xFF);
+    ASSERT_TRUE(WriteFileAtomically("Params.dat", damaged));
+    {
+        CMorvaxApp app;
+        ASSERT_TRUE(app.InitInstance());
+        const std::vector<CString> messages = m_Host.MessageTexts();
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[0].rfind("CMorvaxApp::LoadParameters: " + m_Dir / "Params.dat: ", 0), 0u);
+        EXPECT_EQ(messages[1], "CMorvaxApp::InitInstance: " + m_Dir / "Params.dat: kept as " + m_Dir / "Params.dat.refused" +
+                                   "; the parameters are the defaults");
+    }
+    EXPECT_EQ(ReadAll(m_Dir / "Params.dat.refused"), damaged);
+    EXPECT_EQ(ReadAll(m_Dir / "Params.dat"), DefaultParameterFile(m_Dir.Directory() + "Morvax/").Get());
+    EXPECT_EQ(m_Host.Messages().size(), 2u);
+}
+
 TEST_F(ParameterFileTest, UnwritableFileIsReportedAndTheProgramGoesOn)
 {
     CMorvaxApp app;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <set>
 
 namespace {
@@ -71,6 +72,17 @@ TEST(Spline, ControlPointsThatMeetInUnitsAreGuardedToo)
     std::vector<CPoint> sampled;
     stop.Sample(sampled);
     EXPECT_EQ(sampled, kChord40);
+}
+
+// Beyond 2^24 units two different integers can be the same float (only damaged files get there):
+// the chord between them was 0 in single precision and the sampled points were not numbers.
+TEST(Spline, ControlPointsEqualAsFloatsGaveAZeroChord)
+{
+    const CPoint a(16777216, 0), b(16777217, 0), c(16777616, 100);  // a and b are one float
+    const std::vector<CPoint> expected = SplinePoints({a, c});
+    ASSERT_EQ(expected.size(), 101u);
+    EXPECT_EQ(SplinePoints({a, b, c}), expected);
+    EXPECT_EQ(SplinePoints({a, b}), (std::vector<CPoint>{a, a}));
 }
 
 TEST(DrawnPath, PathLength)
@@ -144,6 +156,43 @@ TEST(DrawnPath, PointAtDistance)
     EXPECT_EQ(index, 3);
     EXPECT_EQ(PointAtDistance({}, 4, index), CPoint(0, 0));
     EXPECT_EQ(index, -1);
+}
+
+// The edge searches of the feedback step walked the path from its start for every 0.1-pixel step,
+// a cost that grew with the square of the path (11 s for one focus on a 40-point path). The walk
+// that goes on from the last query must give the same answers to the bit.
+TEST(DrawnPath, WalkFromThePreviousQueryMatchesTheWalkFromTheStartOnRandomPaths)
+{
+    std::mt19937 engine(20261212);
+    std::uniform_int_distribution<LONG> coordinate(-3000, 3000);
+    std::uniform_int_distribution<int> controlCount(2, 40);
+    std::uniform_real_distribution<double> jump(-0.2, 1.2), step(-3, 3);
+    for (int path = 0; path < 30; ++path) {
+        std::vector<CPoint> control(static_cast<size_t>(controlCount(engine)));
+        for (CPoint& p : control) p = CPoint(coordinate(engine), coordinate(engine));
+        const std::vector<CPoint> points = SplinePoints(control);
+        const double unit = path % 3 == 0 ? 277.0 : 1.0;
+        const double length = PathLength(points, -1, unit);
+        const CPathWalk walk(points, unit);
+        double distance = 0;
+        for (int query = 0; query < 400; ++query) {
+            // Runs of small steps either way, as the searches make them, and jumps anywhere.
+            distance = query % 50 == 0 ? jump(engine) * length : distance + step(engine) * unit * 0.1;
+            double expectedRemainder = 0, remainder = 0;
+            const int expected = IndexAtDistance(points, distance, expectedRemainder, unit, false);
+            ASSERT_EQ(walk.IndexAtDistance(distance, remainder), expected) << path << " " << distance;
+            ASSERT_EQ(remainder, expectedRemainder) << path << " " << distance;
+            if (unit != 1.0) continue;
+            int expectedIndex = 0, index = 0;
+            const CPoint point = PointAtDistance(points, distance, expectedIndex);
+            ASSERT_EQ(walk.PointAtDistance(distance, index), point) << path << " " << distance;
+            ASSERT_EQ(index, expectedIndex);
+        }
+    }
+    const std::vector<CPoint> none;
+    double remainder = 7;
+    EXPECT_EQ(CPathWalk(none, 1.0).IndexAtDistance(3, remainder), -1);
+    EXPECT_EQ(remainder, 0);
 }
 
 TEST(DrawnPath, DirectionAtDistance)

@@ -297,6 +297,32 @@ TEST_F(WaveformTest, FociWithoutDwellTimeSwitchScanningOff)
     EXPECT_TRUE(beam.GetSamples().empty());
 }
 
+// A period shorter than one sample used to leave the board playing the previous buffer, so the
+// laser went on scanning the old foci.
+TEST_F(WaveformTest, AWaveformOfNoSamplesLeftTheOldBufferPlaying)
+{
+    CBeamPath path;
+    path.AddStop(MakePointStop(kCentrePosition, 1));
+    beam.InitialUpdate(true);
+    beam.SetBeamPath(&path, false);
+    beam.SetBeamOn(true);
+    ASSERT_TRUE(board.IsPlaying());
+    ASSERT_NE(board.Voltage(0), -5.0);
+
+    beam.m_SamplingFrequency = 100;  // 1 ms at 100 Hz: 0.4 samples
+    beam.SetBeamPath(&path, false);
+    EXPECT_TRUE(beam.GetSamples().empty());
+    EXPECT_FALSE(board.IsPlaying());
+    EXPECT_EQ(board.Voltage(0), -5.0);
+    EXPECT_EQ(board.Voltage(2), -5.0);
+
+    // The next waveform with samples plays again without switching the beam.
+    beam.m_SamplingFrequency = 100000;
+    beam.SetBeamPath(&path, false);
+    EXPECT_TRUE(board.IsPlaying());
+    EXPECT_EQ(board.PlayedBuffer(), beam.GetSamples());
+}
+
 TEST_F(WaveformTest, PassingTheHeldPathRebuildsTheSameWaveform)
 {
     beam.m_ContinuousWiggle = true;

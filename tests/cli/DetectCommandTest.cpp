@@ -100,16 +100,17 @@ TEST(DetectCommand, FailuresAndBadUse)
     struct Case {
         std::string args;
         int status;
-        const char* says;
+        std::string says;
     };
     const Case cases[] = {
         {"detect " + (dir / "cell.tga") + " " + (dir / "out.bmp") + " --params " + stopZero, 1, "stop after step is 0"},
         {"detect " + (dir / "absent.tga") + " " + (dir / "out.bmp"), 1, "cannot read"},
-        {"detect " + (dir / "cell.tga") + " " + (dir / "out.bmp") + " --params " + (dir / "absent.dat"), 1, "cannot read"},
+        {"detect " + (dir / "cell.tga") + " " + (dir / "out.bmp") + " --params " + (dir / "absent.dat"), 1,
+         "CMorvaxApp::LoadParameters: " + (dir / "absent.dat") + ": No such file or directory"},
         {"detect " + (dir / "cell.tga") + " " + (dir / "out.png"), 2, "OUT must end in .bmp"},
         {"detect " + (dir / "cell.tga"), 2, "expected CELL and OUT"},
         {"detect " + (dir / "R1.run") + " " + (dir / "out.bmp"), 2, "a run takes no OUT"},
-        {"detect " + (dir / "R1.run"), 1, "no such file"},
+        {"detect " + (dir / "R1.run"), 1, "CRunDoc::OnOpenDocument: " + (dir / "R1.run") + ": No such file or directory"},
         {"detect", 2, "expected"},
     };
     for (const Case& c : cases) {

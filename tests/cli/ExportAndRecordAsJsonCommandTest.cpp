@@ -103,9 +103,12 @@ TEST_F(CliFilesTest, FailuresAndUsageErrors)
         std::string says;
     };
     const Case cases[] = {
-        {"export-path " + m_Dir / "absent.run", 1, "cannot read " + m_Dir / "absent.run"},
-        {"export-comment " + m_Dir / "cut.run", 1, "cannot read " + m_Dir / "cut.run" + ": unexpected end of file"},
-        {"inspect " + m_Dir / "cut.run", 1, "cannot read " + m_Dir / "cut.run"},
+        {"export-path " + m_Dir / "absent.run", 1,
+         "CRunDoc::OnOpenDocument: " + m_Dir / "absent.run" + ": No such file or directory"},
+        {"export-comment " + m_Dir / "cut.run", 1, "CRunDoc::OnOpenDocument: " + m_Dir / "cut.run" + ": unexpected end of file"},
+        {"inspect " + m_Dir / "cut.run", 1, "CRunDoc::OnOpenDocument: " + m_Dir / "cut.run"},
+        // A directory given as a record was "no such file".
+        {"export-path " + m_Dir.Directory(), 1, "CRunDoc::OnOpenDocument: " + m_Dir.Directory() + ": Is a directory"},
         {"inspect " + m_Dir / "R1.txt", 2, "usage"},
         {"export-path", 2, "usage"},
     };

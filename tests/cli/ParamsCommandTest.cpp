@@ -27,11 +27,11 @@ TEST(ParamsCommand, ErrorsHaveTheirExitCodes)
     TempDir dir;
     const std::string file = dir / "Params.dat";
     ASSERT_EQ(RunCli("params reset " + file).status, 0);
-    struct Case { std::string args; int status; const char* says; };
+    struct Case { std::string args; int status; std::string says; };
     const Case cases[] = {
         {"params set " + file + " app.m_Nothing=1", 2, "unknown key app.m_Nothing"},
         {"params set " + file + " app.m_ImageCacheSize=many", 2, "bad value"},
-        {"params show " + (dir / "absent.dat"), 1, "cannot read"},
+        {"params show " + (dir / "absent.dat"), 1, "CMorvaxApp::LoadParameters: " + (dir / "absent.dat") + ": No such file"},
         {"params frobnicate " + file, 2, "unknown action"},
         {"params", 2, "usage"},
     };
@@ -43,7 +43,11 @@ TEST(ParamsCommand, ErrorsHaveTheirExitCodes)
     {
         std::ofstream(dir / "garbage.dat") << "not a parameter file";
     }
-    EXPECT_EQ(RunCli("params show " + (dir / "garbage.dat")).status, 1);
+    // A refused file is reported once, in the system's form.
+    const CliResult refused = RunCli("params show " + (dir / "garbage.dat"));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out.find("CMorvaxApp::LoadParameters: " + (dir / "garbage.dat") + ": "), refused.out.rfind("CMorvaxApp::"))
+        << refused.out;
 }
 
 }  // namespace

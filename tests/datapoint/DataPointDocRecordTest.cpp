@@ -104,6 +104,33 @@ TEST_F(DataPointRecordTest, PlainDataPointWritesNoLaserBitsNoPathAndTwoZeroPrevi
     EXPECT_EQ(Store(dp), PlainRecordBytes(dp.m_Params).Get());
 }
 
+// A cell picture smaller than the shrink in one direction: the preview keeps the sizes the division
+// gives, one of them 0, and the shrink asked for; it was written as 0 × 0 with the shrink changed.
+TEST_F(DataPointRecordTest, PreviewOfACellSmallerThanTheShrinkLostItsSizes)
+{
+    CDataPointDoc dp;
+    dp.m_pCell = std::make_unique<CImage>(6, 4, true, 16);
+    dp.CreatePreview(5);
+    ASSERT_NE(dp.m_pPreview, nullptr);
+    EXPECT_EQ(dp.m_pPreview->Width(), 1u);
+    EXPECT_EQ(dp.m_pPreview->Height(), 0u);
+
+    RecordBytes b;
+    b.String("").Word(0).Word(0).Long(1700000000).Long(0).String("").String("");
+    b.Byte('N').Long(5).Byte('N').Byte('N').Byte('N').Byte('N');
+    b.Long(1).Long(0);  // no pixel follows
+    b.Word(0).Word(0).Word(0).Word(0);
+    b.Append(ParamsBytes(dp.m_Params));
+    EXPECT_EQ(Store(dp), b.Get());
+
+    // Reading such a record creates no preview.
+    CDataPointDoc read;
+    CArchive ar(b.Get());
+    read.Serialize(ar);
+    EXPECT_EQ(read.m_pPreview, nullptr);
+    EXPECT_EQ(read.m_PreviewShrink, 5u);
+}
+
 TEST_F(DataPointRecordTest, ReadingTheHandWrittenRecordGivesTheFieldsAndLeavesPicturesToTheCache)
 {
     AnnotatedDataPoint a;

@@ -169,7 +169,7 @@ TEST_F(DataPointDocTest, PrepareImagesReducesTheLaserAndPacksADetectionPicture)
     EXPECT_EQ(dp.m_pCell->Depth(), 16);
 }
 
-TEST_F(DataPointDocTest, CacheNotesEveryAccessAndUsesOnlyFilesThatFit)
+TEST_F(DataPointDocTest, CacheNotesEveryAccessAndReadsOnlyStoredFiles)
 {
     CDataPointDoc dp(SmallParams());
     m_Clock.AdvanceSeconds(30);
@@ -181,15 +181,49 @@ TEST_F(DataPointDocTest, CacheNotesEveryAccessAndUsesOnlyFilesThatFit)
     EXPECT_EQ(dp.GetCellImage(), nullptr);
     EXPECT_EQ(dp.GetLaserImage(), nullptr);
 
-    // Stored but missing, or of another size than the parameters give: no picture, no message.
+    // Stored but missing: no picture, no message.
     dp.m_CellStored = true;
     dp.m_Directory = m_Dir.Directory();
-    EXPECT_EQ(dp.GetCellImage(), nullptr);
-    CImage(5, 4, true, 16).WriteTGA(m_Dir / "Cell0000.TGA");
     EXPECT_EQ(dp.GetCellImage(), nullptr);
     EXPECT_TRUE(m_Host.Messages().empty());
     CImage(6, 4, true, 16).WriteTGA(m_Dir / "Cell0000.TGA");
     EXPECT_NE(dp.GetCellImage(), nullptr);
+}
+
+// A test run's pictures, or a record whose parameters were replaced by defaults, have another size
+// than the parameters give: once released they were never shown again.
+TEST_F(DataPointDocTest, StoredPicturesOfAnotherSizeThanTheParametersBecameUnreachable)
+{
+    CDataPointDoc dp(SmallParams());  // the parameters say 6 × 4
+    dp.m_pCell = std::make_unique<CImage>(9, 5, true, 16);
+    Fill(*dp.m_pCell);
+    dp.m_pLaser.reset();
+    dp.m_pCone = std::make_unique<CImage>(9, 5, true, 8);
+    dp.m_pCone->Set8(3, 2, 255);
+    dp.m_pCone->SetStorageDepth(1);
+    dp.SaveImages(m_Dir.Directory());
+    ASSERT_TRUE(dp.m_CellStored && dp.m_ConeStored);
+    EXPECT_EQ(dp.GetImageSize(), CSize(9, 5));
+
+    dp.ReleaseImages();
+    EXPECT_EQ(dp.GetImageSize(), CSize(6, 4));  // nothing in memory: the parameters' size
+    const CImage* cell = dp.GetCellImage();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->Width(), 9u);
+    EXPECT_EQ(cell->Height(), 5u);
+    EXPECT_EQ(cell->Get16(8, 4), 8 * 4096 + 4 * 256 + 17);
+    EXPECT_EQ(dp.GetImageSize(), CSize(9, 5));
+    const CImage* cone = dp.GetConeImage();
+    ASSERT_NE(cone, nullptr);
+    EXPECT_EQ(cone->Width(), 9u);
+    EXPECT_EQ(cone->Height(), 5u);
+
+    // The preview is built from the picture as it is.
+    dp.m_pPreview.reset();
+    dp.CreatePreview(3);
+    ASSERT_NE(dp.m_pPreview, nullptr);
+    EXPECT_EQ(dp.m_pPreview->Width(), 3u);
+    EXPECT_EQ(dp.m_pPreview->Height(), 1u);
 }
 
 TEST_F(DataPointDocTest, ReleaseKeepsThePreviewOnlyWhenTheCellPictureIsStored)
@@ -227,7 +261,7 @@ TEST_F(DataPointDocTest, PreviewTakesEveryShrinkthPixelOfEveryShrinkthRow)
                 EXPECT_EQ(dp.m_pPreview->Get8(static_cast<WORD>(x), static_cast<WORD>(y)), x * step * 16 + y * step);
     }
 
-    // Only once; and not without a cell picture; a cell smaller than the step gives none.
+    // Only once; and not without a cell picture.
     CDataPointDoc dp(SmallParams());
     dp.CreatePreview(2);
     const CImage* first = dp.m_pPreview.get();
@@ -236,9 +270,6 @@ TEST_F(DataPointDocTest, PreviewTakesEveryShrinkthPixelOfEveryShrinkthRow)
     CDataPointDoc none;
     none.CreatePreview(2);
     EXPECT_EQ(none.m_pPreview, nullptr);
-    CDataPointDoc tiny(SmallParams());
-    tiny.CreatePreview(7);
-    EXPECT_EQ(tiny.m_pPreview, nullptr);
 }
 
 TEST_F(DataPointDocTest, CoordinateConversionsUseTheBinnedScaleAndNeverDivideByZero)

@@ -90,9 +90,32 @@ TEST_F(GuidingStepTest, ConstantVelocityAlongADrawnPathReanchorsTheFocusOnIt)
     Play(std::move(foci));
     StepAfter(60, dataPoint);
     const CBeamStop& focus = PlayedFocus(0);
-    EXPECT_EQ(focus.m_Position, CPoint(20000, 96000));  // 3.6 pixels up, truncated
+    EXPECT_EQ(focus.m_Position, CPoint(20000, 96400));  // 3.6 pixels up
     // Re-anchored: the direction follows the path, keeping speed = 6 × |direction|.
     EXPECT_EQ(focus.m_Direction, CPoint(0, -6000));
+}
+
+// Growth cones move a fraction of a pixel per cycle: truncated to whole pixels, or re-anchored to the
+// nearest path sample, such a focus never moved (or stepped back and stuck on a drawn path).
+TEST_F(GuidingStepTest, ConstantVelocityLostEveryMoveSmallerThanAPixel)
+{
+    guiding.m_Method = CGuiding::kConstantVelocity;
+    CDataPointDoc dataPoint(Params(400, 200, 1000));
+    std::vector<std::unique_ptr<CBeamStop>> foci;
+    foci.push_back(Focus({20000, 50000}, {600, 0}, 1000));  // a straight line to the right
+    foci.push_back(Focus({20000, 180000}, {0, -600}, 1000));
+    // A drawn path straight up, sampled 4 pixels apart.
+    foci.back()->m_Points = {{20000, 180000}, {20000, 20000}};
+    for (auto& focus : foci) focus->m_Speed = 3000;  // 60 s: 300 nm, 0.3 pixel, per step
+    Play(std::move(foci));
+    const CPoint pathStart = PlayedFocus(1).m_Position;
+    for (int step = 0; step < 10; ++step) StepAfter(60, dataPoint);
+
+    EXPECT_NEAR(PlayedFocus(0).m_Position.x, 23000, 10);
+    EXPECT_EQ(PlayedFocus(0).m_Position.y, 50000);
+    const CPoint onPath = PlayedFocus(1).m_Position;
+    EXPECT_EQ(onPath.x, 20000);
+    EXPECT_NEAR(pathStart.y - onPath.y, 3000, 10);
 }
 
 TEST_F(GuidingStepTest, TheMovedPathGoesToTheBeamAndACopyWithTheBeamStateToTheDataPoint)

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace picture_test;
 
 namespace {
@@ -349,11 +355,62 @@ TEST(ImageFiles, CraftedFilesAreRefusedAndLeaveThePictureUnchanged)
     EXPECT_FALSE(image.ReadBMP(TempPath("does-not-exist.bmp"), 0, false, &why));
 }
 
-TEST(ImageFiles, WritersReportFilesThatCannotBeCreated)
+TEST(ImageFiles, WritersReportFilesThatCannotBeCreatedWithTheReason)
 {
     const CImage image = PictureOf(16, {{1}});
-    EXPECT_FALSE(image.WriteTGA("/nonexistent-folder/x.tga"));
-    EXPECT_FALSE(image.WriteBMP("/nonexistent-folder/x.bmp"));
+    CString why;
+    EXPECT_FALSE(image.WriteTGA("/nonexistent-folder/x.tga", &why));
+    EXPECT_EQ(why, "No such file or directory");
+    EXPECT_FALSE(image.WriteBMP("/nonexistent-folder/x.bmp", CRect(), &why));
+    EXPECT_EQ(why, "No such file or directory");
+}
+
+// Pictures were written in place: a full disk or a kill left a truncated picture where a good one
+// was, a failed write a 0-byte file, and the message gave no reason.
+TEST(ImageFiles, AFailedPictureWriteDestroyedTheOldPicture)
+{
+    const std::string tga = TempPath("old.tga"), bmp = TempPath("old.bmp");
+    const CImage old = PictureOf(16, {{1, 2}, {3, 4}});
+    ASSERT_TRUE(old.WriteTGA(tga));
+    ASSERT_TRUE(old.WriteBMP(bmp));
+    const std::vector<BYTE> oldTga = ReadBytes(tga), oldBmp = ReadBytes(bmp);
+
+    // The file size limit stands in for a full disk.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const CImage big(100, 100, true, 16);
+        CString tgaWhy, bmpWhy;
+        const bool refused = !big.WriteTGA(tga, &tgaWhy) && !big.WriteBMP(bmp, CRect(), &bmpWhy);
+        ::_exit(refused && tgaWhy == "File too large" && bmpWhy == "File too large" ? 0 : 1);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadBytes(tga), oldTga);
+    EXPECT_EQ(ReadBytes(bmp), oldBmp);
+    std::remove(tga.c_str());
+    std::remove(bmp.c_str());
+}
+
+// A FIFO given as a picture hung the reader; a directory was "not a BMP file".
+TEST(ImageFiles, AFifoOrDirectoryAsAPictureHungOrWasMisnamed)
+{
+    const std::string fifo = TempPath("fifo.tga");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    CImage image(1, 1, true, 16);
+    CString why;
+    EXPECT_FALSE(image.ReadTGA(fifo, &why));
+    EXPECT_EQ(why, "Not a regular file");
+    EXPECT_FALSE(image.ReadBMP(fifo, 0, false, &why));
+    EXPECT_EQ(why, "Not a regular file");
+    EXPECT_FALSE(image.WriteTGA(fifo, &why));
+    EXPECT_EQ(why, "Not a regular file");
+    std::remove(fifo.c_str());
+    EXPECT_FALSE(image.ReadBMP(::testing::TempDir(), 0, false, &why));
+    EXPECT_EQ(why, "Is a directory");
 }
 
 TEST(BmpWriter, IgnoresBytesBeyondTheRowAndPadsWithZeros)

@@ -6,6 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -123,6 +127,128 @@ TEST(Files, ReplacingFileLeavesTheTargetAloneUntilCommitted)
     ReplacingFile nowhere;
     EXPECT_FALSE(nowhere.Create(dir / "missing/Cell.ome.tif", &reason));
     EXPECT_EQ(reason, "No such file or directory");
+}
+
+std::vector<std::string> EntriesOf(const TempDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Contents(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    ReadWholeFile(path, bytes);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Runs body in a child process and returns its exit status (or 128 + the signal that ended it).
+template <typename Body>
+int InChild(Body body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Reading a FIFO waited for a writer forever; writing into one wrote into whatever reads it.
+TEST(Files, AFifoOrDeviceInPlaceOfAFileHungTheProgram)
+{
+    TempDir dir;
+    const std::string fifo = dir / "Data0001.ndp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    EXPECT_FALSE(ReadWholeFile(fifo, bytes, &reason));
+    EXPECT_EQ(reason, "Not a regular file");
+    EXPECT_FALSE(WriteFileAtomically(fifo, std::vector<uint8_t>{1}, &reason));
+    EXPECT_EQ(reason, "Not a regular file");
+    EXPECT_FALSE(WriteFileAtomically(dir.path.string(), std::vector<uint8_t>{1}, &reason));
+    EXPECT_EQ(reason, "Is a directory");
+    EXPECT_EQ(EntriesOf(dir), std::vector<std::string>{"Data0001.ndp"});
+
+    // A device that never ends is not read forever, a file larger than memory not allocated.
+    EXPECT_FALSE(ReadWholeFile("/dev/zero", bytes, &reason));
+    EXPECT_EQ(reason, "Not a regular file");
+    const std::string huge = dir / "R1.run";
+    Touch(huge);
+    std::filesystem::resize_file(huge, uint64_t(1) << 42);  // sparse: 4 TiB of nothing
+    EXPECT_FALSE(ReadWholeFile(huge, bytes, &reason));
+    EXPECT_EQ(reason, "Cannot allocate memory");
+    EXPECT_TRUE(bytes.empty());
+    std::filesystem::remove(huge);
+    EXPECT_EQ(OpenRegularFileStream(fifo, &reason), nullptr);
+}
+
+// A write that failed half way (a full disk) or a killed save left a truncated file or a temporary
+// that stayed for good.
+TEST(Files, AFailedOrKilledSaveLeftItsTemporaryOrATruncatedFile)
+{
+    TempDir dir;
+    const std::string path = dir / "Cell0001.TGA";
+    ASSERT_TRUE(WriteFileAtomically(path, "old", 3));
+
+    // The file size limit stands in for a full disk: the write fails with the system's reason.
+    const int full = InChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string reason;
+        const std::vector<uint8_t> big(100000, 7);
+        return !WriteFileAtomically(path, big, &reason) && reason == "File too large" ? 0 : 1;
+    });
+    EXPECT_EQ(full, 0);
+    EXPECT_EQ(Contents(path), "old");
+    EXPECT_EQ(EntriesOf(dir), std::vector<std::string>{"Cell0001.TGA"});
+
+    // Killed while writing: nothing stays behind.
+    const int killed = InChild([&] {
+        AtomicFileWriter writer;
+        if (!writer.Open(path)) return 1;
+        writer.Write("new", 3);
+        ::raise(SIGKILL);
+        return 2;
+    });
+    EXPECT_EQ(killed, 128 + SIGKILL);
+    EXPECT_EQ(Contents(path), "old");
+    EXPECT_EQ(EntriesOf(dir), std::vector<std::string>{"Cell0001.TGA"});
+}
+
+// Saving through a symbolic link replaced the link by a plain file; a link loop was replaced by a file.
+TEST(Files, SavingThroughALinkReplacedTheLink)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.path / "real");
+    const std::string target = dir / "real/Params.dat";
+    ASSERT_TRUE(WriteFileAtomically(target, "old", 3));
+    std::filesystem::create_symlink("real/Params.dat", dir.path / "Params.dat");
+    ASSERT_TRUE(WriteFileAtomically(dir / "Params.dat", "new", 3));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path / "Params.dat"));
+    EXPECT_EQ(Contents(target), "new");
+    EXPECT_EQ(EntriesOf(dir), (std::vector<std::string>{"Params.dat", "real"}));
+
+    std::filesystem::create_symlink("b", dir.path / "a");
+    std::filesystem::create_symlink("a", dir.path / "b");
+    std::string reason;
+    EXPECT_FALSE(WriteFileAtomically(dir / "a", "x", 1, &reason));
+    EXPECT_EQ(reason, "Too many levels of symbolic links");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path / "a"));
+}
+
+// The temporary's name added 7 bytes to the target's, so names of 249 to 255 bytes could not be saved.
+TEST(Files, ANameOf255BytesCouldNotBeSaved)
+{
+    TempDir dir;
+    const std::string path = dir / std::string(255, 'n');
+    std::string reason;
+    ASSERT_TRUE(WriteFileAtomically(path, "abc", 3, &reason)) << reason;
+    ASSERT_TRUE(WriteFileAtomically(path, "xyz", 3, &reason)) << reason;
+    EXPECT_EQ(Contents(path), "xyz");
+    EXPECT_EQ(EntriesOf(dir).size(), 1u);
 }
 
 TEST(Files, FreeDiskSpaceOfAnExistingVolume)

@@ -80,6 +80,30 @@ TEST_F(RunDocTest, RunDirectoryThatCannotBeMadeIsReportedAndLeftEmpty)
     EXPECT_EQ(m_Host.Messages()[0].text.rfind("CMorvaxApp::CreateRunDirectory: " + m_Dir / "not/there/: ", 0), 0u);
 }
 
+// Every recorded data point asked for the run directory again, and each failure showed a modal
+// message that held up the acquisition.
+TEST_F(RunDocTest, RunDirectoryThatCannotBeMadeWasReportedOnEveryCycle)
+{
+    m_App.m_RootDirectory = m_Dir / "not/there/";
+    CRunDoc* run = ActiveRun();
+    for (int i = 0; i < 3; ++i) run->AddDataPoint(NewDataPoint());
+    ASSERT_EQ(m_Host.Messages().size(), 1u);
+    const CString failure = m_Host.Messages()[0].text;
+    EXPECT_EQ(failure.rfind("CMorvaxApp::CreateRunDirectory: " + m_Dir / "not/there/: ", 0), 0u);
+    // The data points stay in memory and carry the reason in their messages.
+    EXPECT_EQ(run->GetDataPointCount(), 3);
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(run->m_DataPoints.Lookup(n)->m_Messages, failure) << n;
+    EXPECT_TRUE(run->IsModified());
+
+    // Once the directory can be made, the next save writes the run with every data point.
+    m_App.m_RootDirectory = m_Dir.Directory() + "Morvax/";
+    run->AddDataPoint(NewDataPoint());
+    EXPECT_EQ(m_Host.Messages().size(), 1u);
+    ASSERT_TRUE(run->Save());
+    EXPECT_TRUE(FileExists(run->GetRunDirectory(false) + "R1.run"));
+    EXPECT_TRUE(run->m_DataPoints.Lookup(4)->m_Messages.empty());
+}
+
 TEST_F(RunDocTest, ActiveRunIsFoundOrMadeWithItsWindow)
 {
     EXPECT_TRUE(m_App.GetRunFormTemplate()->GetDocuments().empty());
@@ -147,7 +171,10 @@ TEST_F(RunDocTest, AddingDataPointsNumbersTimesAndStoresThem)
 TEST_F(RunDocTest, StoreCycleTwoWritesPicturesOfEveryThirdDataPoint)
 {
     CRunDoc* run = ActiveRun();
-    for (int i = 0; i < 9; ++i) run->AddDataPoint(NewDataPoint(2));
+    for (int i = 0; i < 9; ++i) {
+        m_Clock.AdvanceSeconds(5);  // one cycle: the newest data point was looked at last
+        run->AddDataPoint(NewDataPoint(2));
+    }
     const CString directory = run->GetRunDirectory(false);
     for (int n = 1; n <= 9; ++n) {
         EXPECT_TRUE(FileExists(directory + Format("Data%04i.ndp", n))) << n;
@@ -185,6 +212,10 @@ TEST_F(RunDocTest, SizeLimitCountsWholeMebibytesPerFile)
     std::filesystem::create_directory(directory + "sub");
     std::ofstream(directory + "sub/big.bin").close();
     std::filesystem::resize_file(directory + "sub/big.bin", 5 * mib);  // sub-directories do not count
+    EXPECT_FALSE(run->IsSizeLimitReached());
+    // A temporary that a killed save left behind counted toward the limit.
+    std::ofstream(directory + ".morvax-a1B2c3").close();
+    std::filesystem::resize_file(directory + ".morvax-a1B2c3", 5 * mib);
     EXPECT_FALSE(run->IsSizeLimitReached());
     std::ofstream(directory + "other.bin").close();
     std::filesystem::resize_file(directory + "other.bin", mib - 1);
@@ -332,11 +363,11 @@ TEST_F(RunDocTest, ClosingTheActiveRunAsksNothingAndAnOpenedRunAsksAboutItsChang
     EXPECT_EQ(m_Host.Messages()[0].text.rfind("Save changes to ", 0), 0u);
 }
 
-TEST_F(RunDocTest, CacheLimitReleasesTheLongestUnusedPicturesLowerNumbersFirstOnTies)
+TEST_F(RunDocTest, CacheLimitReleasesTheLongestUnusedPictures)
 {
     CRunDoc* run = ActiveRun();
     FillMap(*run, 5);
-    const uint32_t access[] = {50, 20, 20, 40, 10};  // data points 1..5
+    const uint32_t access[] = {50, 20, 30, 40, 10};  // data points 1..5
     for (int n = 1; n <= 5; ++n) run->m_DataPoints.Lookup(n)->m_LastAccess = CTime(access[n - 1]);
     run->m_DataPoints.Lookup(5)->ReleaseImages();  // no picture: not counted, not chosen
 
@@ -344,13 +375,26 @@ TEST_F(RunDocTest, CacheLimitReleasesTheLongestUnusedPicturesLowerNumbersFirstOn
     run->m_DataPoints.EnforceCacheLimit();
     const bool kept[] = {true, false, false, true, false};
     for (int n = 1; n <= 5; ++n) EXPECT_EQ(run->m_DataPoints.Lookup(n)->HasCellImage(), kept[n - 1]) << n;
+}
 
-    // Equal times: the lower number goes first; a limit below 1 counts as 1.
-    run->m_DataPoints.Lookup(1)->m_LastAccess = CTime(40);
+// Access times are whole seconds, so ties are common while stepping: the one met last in number
+// order goes, not the first.
+TEST_F(RunDocTest, CacheLimitReleasedTheLowerNumberOnEqualAccessTimes)
+{
+    CRunDoc* run = ActiveRun();
+    FillMap(*run, 4);
+    for (int n = 1; n <= 4; ++n) run->m_DataPoints.Lookup(n)->m_LastAccess = CTime(20);
+
+    m_App.m_ImageCacheSize = 2;
+    run->m_DataPoints.EnforceCacheLimit();
+    const bool kept[] = {true, true, false, false};
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(run->m_DataPoints.Lookup(n)->HasCellImage(), kept[n - 1]) << n;
+
+    // A limit below 1 counts as 1.
     m_App.m_ImageCacheSize = 0;
     run->m_DataPoints.EnforceCacheLimit();
-    EXPECT_FALSE(run->m_DataPoints.Lookup(1)->HasCellImage());
-    EXPECT_TRUE(run->m_DataPoints.Lookup(4)->HasCellImage());
+    EXPECT_TRUE(run->m_DataPoints.Lookup(1)->HasCellImage());
+    EXPECT_FALSE(run->m_DataPoints.Lookup(2)->HasCellImage());
 }
 
 TEST_F(RunDocTest, NewDataPointKeepsItsPicturesUntilTheyAreWrittenEvenWhenTheClockStepsBack)

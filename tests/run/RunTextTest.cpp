@@ -5,6 +5,7 @@
 #include "ui/MainFrm.h"
 
 #include "app/Resource.h"
+#include "framework/Archive.h"
 #include "framework/Dialog.h"
 #include "framework/View.h"
 #include "platform/FileSystem.h"
@@ -173,6 +174,46 @@ TEST_F(RunTextTest, ExportsWriteTheTextsIntoTheRunDirectoryWithOneCarriageReturn
     const CString comment = "Picture 1/1   0:00:00   active\r\nc\r\n\r\n";
     EXPECT_EQ(bytes, std::vector<BYTE>(comment.begin(), comment.end()));
     EXPECT_TRUE(m_Host.Messages().empty());
+}
+
+// A path may claim focus number 32767 while holding no focus: a small run made a table of
+// gigabytes, in memory and on disk.
+TEST_F(RunTextTest, APathClaimingManyFociMadeATableOfGigabytes)
+{
+    for (int n = 1; n <= 300; ++n) {
+        CDataPointDoc& dp = Add(n, n);
+        dp.m_pLaserPath = std::make_unique<CBeamPath>();
+        dp.m_pLaserPath->m_LastNumber = 32767;
+    }
+    const CString directory = m_Run.GetRunDirectory(true);
+    ASSERT_FALSE(directory.empty());
+    m_Host.Clear();
+    EXPECT_EQ(m_Run.ExportPath(), "");
+    EXPECT_FALSE(FileExists(directory + "Path.txt"));
+    ASSERT_EQ(m_Host.Messages().size(), 1u);
+    EXPECT_EQ(m_Host.Messages()[0].text,
+              "CRunDoc::ExportPath: " + directory + "R1.run: the laser paths claim 32767 laser foci; the table of 301 "
+              "lines would take more than 256 MB");
+
+    // The window refuses it the same way and shows nothing.
+    m_Host.Clear();
+    m_Run.OnCmdMsg(ID_VIEW_LASER_PATH);
+    ASSERT_EQ(m_Host.Messages().size(), 1u);
+    EXPECT_EQ(m_Host.Messages()[0].text.rfind("CRunDoc::ViewLaserPath: ", 0), 0u);
+}
+
+// A path whose last number is below one of its own focus numbers comes only from a damaged record.
+TEST_F(RunTextTest, APathWithAFocusAboveItsLastNumberWasRead)
+{
+    CBeamPath path;
+    path.AddStop(MakeFocus({1000, 2000}, false));
+    path.AddStop(MakeFocus({3000, 4000}, false));
+    path.m_LastNumber = 1;
+    CArchive out;
+    path.Serialize(out);
+    CArchive in(out.GetBuffer());
+    CBeamPath read;
+    EXPECT_THROW(read.Serialize(in), CArchiveException);
 }
 
 TEST_F(RunTextTest, ExportWithoutRunDirectoryWritesNothingAndAFailedOneIsReported)
