@@ -21,6 +21,8 @@
 #include "ui/ChildFrm.h"
 #include "ui/MainFrm.h"
 #include "ui/MyEditView.h"
+#include "ui/RunForm.h"
+#include "ui/RunFormFrame.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -163,6 +165,7 @@ bool CMorvaxApp::OnIdle(LONG)
     if (m_pRunFormTemplate)
         for (CDocument* doc : m_pRunFormTemplate->GetDocuments())
             if (auto* run = DynamicDowncast<CRunDoc>(doc)) run->OnIdle();
+    for (CRunForm* form : CRunForm::AllRunForms(m_pRunFormTemplate)) form->OnIdleUpdate();
     // One data point of "Calc all detection images" per call.
     const bool detecting = m_pGuiding->OnIdle();
     // More idle time only while busy; otherwise the host calls again after a pause.
@@ -183,9 +186,8 @@ void CMorvaxApp::OnFileNew()
 
 void CMorvaxApp::RegisterRunTemplates()
 {
-    // The run form's own frame and view come with the run form; a plain frame and view until then.
-    m_pRunFormTemplate = new CMultiDocTemplate(IDR_RUNFORTYPE, RUNTIME_CLASS(CRunDoc), RUNTIME_CLASS(CMDIChildWnd),
-                                               RUNTIME_CLASS(CPlaceholderView));
+    m_pRunFormTemplate = new CMultiDocTemplate(IDR_RUNFORTYPE, RUNTIME_CLASS(CRunDoc), RUNTIME_CLASS(CRunFormFrame),
+                                               RUNTIME_CLASS(CRunForm));
     AddDocTemplate(m_pRunFormTemplate);
     m_pRunTextTemplate = new CMultiDocTemplate(IDR_TEXTTYPE, RUNTIME_CLASS(CRunDoc), RUNTIME_CLASS(CMDIChildWnd),
                                                RUNTIME_CLASS(CMyEditView));

@@ -187,7 +187,8 @@ void CRunDoc::AddDataPoint(std::unique_ptr<CDataPointDoc> dp)
     added->CreatePreview(shrink);
     added->UpdateTitle();
     UpdateTitle();
-    if (CView* runForm = GetFirstView()) runForm->OnUpdate(nullptr, kHintDataPointAdded, nullptr);
+    // The run form refreshes its navigation.
+    UpdateAllViews(nullptr, kHintDataPointAdded);
     m_DataPoints.EnforceCacheLimit();
 }
 
@@ -277,4 +278,9 @@ int CRunDoc::FindDataPointWithPictures(int start, int step)
         candidate += direction;
     }
     return start;
+}
+
+void CRunDoc::ShowPreview(CDataPointDoc* dp)
+{
+    if (!m_PreviewVisible || !dp || !(dp->m_pPreview || dp->m_CellStored)) return;
 }

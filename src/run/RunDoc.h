@@ -66,6 +66,8 @@ public:
     // The next data point from start in the direction of step that has a cell picture, turning round
     // at both ends; start when none has one.
     int FindDataPointWithPictures(int start, int step);
+    // Moves the preview window to dp (when the run shows a preview and dp has one or its pictures).
+    void ShowPreview(CDataPointDoc* dp);
 
     // The run's text window (opened when it has none) and what it shows.
     CEditView* GetTextView();

@@ -1,0 +1,187 @@
+// The run form: stepping over data points without pictures, the repeat steps on the clock, the
+// slider, and what "Auto Load" decides.
+
+#include "run/RunFixture.h"
+
+#include "app/Resource.h"
+#include "framework/DocTemplate.h"
+#include "framework/Frame.h"
+#include "ui/RunForm.h"
+#include "ui/RunFormFrame.h"
+
+namespace {
+
+class RunFormTest : public RunFixture {
+protected:
+    // The active run with count data points recorded a minute and a second apart; with storeCycle
+    // k only every (k+1)-th data point's pictures are written, the others lose theirs to the cache.
+    CRunForm& RecordRun(int count, DWORD storeCycle = 0)
+    {
+        m_pRun = m_App.GetActiveRunDoc();
+        for (int n = 0; n < count; ++n) {
+            m_Clock.AdvanceSeconds(61);
+            m_pRun->AddDataPoint(NewDataPoint(storeCycle));
+        }
+        auto* form = DynamicDowncast<CRunForm>(m_pRun->GetFirstView());
+        EXPECT_NE(form, nullptr);
+        return *form;
+    }
+
+    void Click(CRunForm& form, int id, int code = BN_CLICKED) { form.ControlNotify(id, code); }
+
+    // The data point each data point window of the run shows, oldest window first.
+    std::vector<int> WindowNumbers() const
+    {
+        std::vector<int> numbers;
+        for (CMDIChildWnd* frame : static_cast<CMDIFrameWnd*>(m_App.m_pMainWnd)->GetChildFrames())
+            if (auto* dp = DynamicDowncast<CDataPointDoc>(frame->GetActiveDocument())) numbers.push_back(dp->m_Number);
+        return numbers;
+    }
+
+    CRunDoc* m_pRun = nullptr;
+};
+
+TEST_F(RunFormTest, RunTemplateShowsTheFormInItsOwnFrameSizedToTheForm)
+{
+    CRunForm& form = RecordRun(0);
+    CFrameWnd* frame = form.GetParentFrame();
+    ASSERT_NE(DynamicDowncast<CRunFormFrame>(frame), nullptr);
+    CRect rect;
+    frame->GetWindowRect(&rect);
+    EXPECT_EQ(CSize(rect.Width(), rect.Height()), form.GetTotalSize());
+    // An empty run: nothing to step to, the fields stay empty.
+    Click(form, IDC_STEP_FORWARD);
+    EXPECT_EQ(form.m_CurrentNumber, 0);
+    EXPECT_EQ(form.GetDlgItemText(IDC_TIME_TEXT), "");
+}
+
+TEST_F(RunFormTest, StepsLandOnDataPointsWithPicturesTurningAtBothEnds)
+{
+    // Pictures written for 3 and 6; 7, the last, still has its own in memory.
+    CRunForm& form = RecordRun(7, 2);
+    EXPECT_EQ(form.FindControl(IDC_DATA_POINT_SLIDER)->rangeMax, 7);
+    struct Case {
+        int from;
+        int button;
+        int to;
+    };
+    const Case cases[] = {
+        {0, IDC_STEP_FORWARD, 3},  {3, IDC_STEP_FORWARD, 6},     {6, IDC_STEP_FORWARD, 7},
+        {7, IDC_STEP_FORWARD, 7},  {7, IDC_STEP_BACK, 6},        {6, IDC_STEP_BACK, 3},
+        {3, IDC_STEP_BACK, 3},     {3, IDC_STEP_FORWARD_10, 7},  {6, IDC_STEP_BACK_10, 3},
+        {1, IDC_STEP_FORWARD, 3},  {5, IDC_STEP_BACK, 3},
+    };
+    for (const Case& c : cases) {
+        form.m_CurrentNumber = c.from;
+        Click(form, c.button);
+        EXPECT_EQ(form.m_CurrentNumber, c.to) << c.from << " by button " << c.button;
+        EXPECT_EQ(form.GetControlValue(IDC_DATA_POINT_SLIDER), c.to);
+        EXPECT_EQ(form.GetDlgItemInt(IDC_SHOWN_NUMBER), c.to);
+    }
+    // The time since the run's start: data point 6 came 5 × 61 s after the first.
+    form.m_CurrentNumber = 3;
+    Click(form, IDC_STEP_FORWARD);
+    EXPECT_EQ(form.GetDlgItemText(IDC_TIME_TEXT), "00:05:05");
+}
+
+TEST_F(RunFormTest, RepeatStepsAtThePlaybackIntervalAndEndsAtTheRunsEnd)
+{
+    m_App.m_PlaybackSpeed = 40;
+    CRunForm& form = RecordRun(4);
+    form.m_CurrentNumber = 1;
+    Click(form, IDC_REPEAT_FORWARD);
+    DWORD due = 0;
+    ASSERT_TRUE(CRunForm::NextRepeatTick(m_App.GetRunFormTemplate(), due));
+    EXPECT_EQ(due, m_Clock.TickCount() + 40);
+
+    std::vector<int> seen;
+    for (int ms = 0; ms < 400; ++ms) {
+        m_App.OnIdle(0);
+        if (seen.empty() || seen.back() != form.m_CurrentNumber) seen.push_back(form.m_CurrentNumber);
+        m_Clock.Advance(1);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
+    // The step that found no further data point ended the repeating.
+    EXPECT_FALSE(form.IsRepeating());
+    EXPECT_FALSE(CRunForm::NextRepeatTick(m_App.GetRunFormTemplate(), due));
+
+    // Backwards by ten stops at the first; ">" and "<" stop a repeat at once.
+    Click(form, IDC_REPEAT_BACK_10);
+    m_Clock.Advance(40);
+    form.RepeatTick();
+    EXPECT_EQ(form.m_CurrentNumber, 1);
+    EXPECT_TRUE(form.IsRepeating());
+    Click(form, IDC_STEP_FORWARD);
+    EXPECT_FALSE(form.IsRepeating());
+    EXPECT_EQ(form.m_CurrentNumber, 2);
+    // A double click on ">" repeats forwards.
+    Click(form, IDC_STEP_FORWARD, BN_DOUBLECLICKED);
+    EXPECT_EQ(form.m_RepeatMode, CRunForm::kRepeatForward);
+    Click(form, IDC_STEP_BACK);
+    EXPECT_FALSE(form.IsRepeating());
+}
+
+TEST_F(RunFormTest, RepeatKeepsItsIntervalWhenTheTickCounterWraps)
+{
+    VirtualClock clock(1700000000, 0xFFFFFFF0u);
+    ScopedClock useClock(clock);
+    m_App.m_PlaybackSpeed = 20;
+    CRunForm& form = RecordRun(3);
+    form.m_CurrentNumber = 1;
+    Click(form, IDC_REPEAT_FORWARD);
+    clock.Advance(19);  // across the wrap, short of the interval
+    form.RepeatTick();
+    EXPECT_EQ(form.m_CurrentNumber, 1);
+    clock.Advance(1);
+    form.RepeatTick();
+    EXPECT_EQ(form.m_CurrentNumber, 2);
+}
+
+TEST_F(RunFormTest, WithoutAutoLoadOnlyTheTimeFollowsAndWithItTheWindowMoves)
+{
+    CRunForm& form = RecordRun(5);
+    // The live window follows the recording; browsing has opened no other.
+    ASSERT_EQ(WindowNumbers(), (std::vector<int>{5}));
+
+    form.m_CurrentNumber = 1;
+    Click(form, IDC_STEP_FORWARD);
+    EXPECT_EQ(form.m_CurrentNumber, 2);
+    EXPECT_EQ(form.GetDlgItemText(IDC_TIME_TEXT), "00:01:01");
+    EXPECT_EQ(WindowNumbers(), (std::vector<int>{5}));
+    EXPECT_EQ(m_pRun->m_CurrentDataPoint, 0);
+
+    // "Auto Load": the data point reached is loaded into the run's data point window.
+    form.CheckDlgButton(IDC_AUTO_LOAD, 1);
+    Click(form, IDC_AUTO_LOAD);
+    EXPECT_TRUE(form.m_AutoLoad);
+    Click(form, IDC_STEP_FORWARD);
+    EXPECT_EQ(WindowNumbers(), (std::vector<int>{5, 3}));
+    Click(form, IDC_STEP_FORWARD);
+    EXPECT_EQ(WindowNumbers(), (std::vector<int>{5, 4}));
+    EXPECT_EQ(m_pRun->m_CurrentDataPoint, 4);
+
+    // "New" opens another window on the current data point; "Load" moves one window there.
+    Click(form, IDC_NEW);
+    EXPECT_EQ(WindowNumbers(), (std::vector<int>{5, 4, 4}));
+    form.m_CurrentNumber = 2;
+    Click(form, IDC_LOAD);
+    EXPECT_EQ(WindowNumbers(), (std::vector<int>{5, 2, 4}));
+}
+
+TEST_F(RunFormTest, SliderReleaseGoesToItsPosition)
+{
+    CRunForm& form = RecordRun(6, 1);  // pictures of 2, 4 and 6
+    form.ControlEdited(IDC_DATA_POINT_SLIDER, 4);
+    Click(form, IDC_DATA_POINT_SLIDER, NM_RELEASEDCAPTURE);
+    EXPECT_EQ(form.m_CurrentNumber, 4);
+    EXPECT_EQ(form.GetDlgItemInt(IDC_SHOWN_NUMBER), 4);
+    EXPECT_EQ(form.GetDlgItemText(IDC_TIME_TEXT), "00:03:03");
+    // A data point without pictures is still where the slider stands; its time shows.
+    form.ControlEdited(IDC_DATA_POINT_SLIDER, 3);
+    Click(form, IDC_DATA_POINT_SLIDER, NM_RELEASEDCAPTURE);
+    EXPECT_EQ(form.m_CurrentNumber, 3);
+    Click(form, IDC_STEP_FORWARD);
+    EXPECT_EQ(form.m_CurrentNumber, 4);
+}
+
+}  // namespace
