@@ -43,8 +43,8 @@ const DialogTemplate kTemplate{
         {ControlKind::Static, IDC_STATIC, "Nr", 0, At(5, 47, 12, 10)},
         // Both fields only show: the slider and the buttons choose the data point.
         {ControlKind::Edit, IDC_SHOWN_NUMBER, "", CS_READONLY, At(18, 45, 30, 14)},
-        {ControlKind::Static, IDC_STATIC, "Time:", 0, At(56, 47, 20, 10)},
-        {ControlKind::Edit, IDC_TIME_TEXT, "", CS_READONLY, At(77, 45, 44, 14)},
+        {ControlKind::Static, IDC_STATIC, "Time:", 0, At(53, 47, 24, 10)},
+        {ControlKind::Edit, IDC_TIME_TEXT, "", CS_READONLY, At(78, 45, 44, 14)},
         {ControlKind::CheckBox, IDC_AUTO_LOAD, "Auto Load", 0, At(131, 46, 64, 12)},
         {ControlKind::PushButton, IDC_LOAD, "Load", 0, At(5, 64, 44, 14)},
         {ControlKind::PushButton, IDC_NEW, "New", 0, At(53, 64, 44, 14)},
