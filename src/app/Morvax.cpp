@@ -9,6 +9,7 @@
 #include "beam/BeamGuiding.h"
 #include "beam/Microscope.h"
 #include "datapoint/DataPointDoc.h"
+#include "datapoint/DataPointView.h"
 #include "framework/ArchiveFile.h"
 #include "framework/DocTemplate.h"
 #include "framework/Host.h"
@@ -196,9 +197,8 @@ void CMorvaxApp::RegisterRunTemplates()
 
 void CMorvaxApp::RegisterDataPointTemplate()
 {
-    // The data point view is not there yet; a plain view until then.
     m_pDataPointTemplate = new CMultiDocTemplate(IDR_DATAPOINTTYPE, RUNTIME_CLASS(CDataPointDoc),
-                                                 RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CPlaceholderView));
+                                                 RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CDataPointView));
     AddDocTemplate(m_pDataPointTemplate);
 }
 

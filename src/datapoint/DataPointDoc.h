@@ -11,7 +11,10 @@
 
 #include <memory>
 
+class CDataPointObject;
 class CRunDoc;
+class CUnifiedBitmap;
+struct DisplayLayers;
 
 // The directory part of a file path, with its trailing slash ("./" for a bare file name).
 CString DirectoryOfFile(const CString& path);
@@ -86,6 +89,37 @@ public:
     // "Picture n/count   h:mm:ss" and "   active" for the last recorded data point.
     CString GetTitleText() const;
     void UpdateTitle();
+
+    // ---- What the data point view shows and edits (DataPointEdit.cpp) ----
+    // Squared distance in picture pixels below which a click hits a handle.
+    static constexpr int64_t kHitDistanceSquared = 100000;
+
+    // Composes the pictures into a view's display cache (made on first use) when the cache has no
+    // picture, rebuild is set, or the layers or the shift changed. Without a cell picture nothing
+    // is built. The cell picture gets OptimizeContrast first.
+    void ComposeDisplay(std::unique_ptr<CUnifiedBitmap>& display, const DisplayLayers& layers, bool rebuild);
+    // The data point whose cell picture the compare layer shows (the reference image settings:
+    // a fixed number, or this number minus the offset), else the nearest lower one with a cell
+    // picture. Null without a run, or when the offset reaches before the first data point.
+    CDataPointDoc* FindReferenceDataPoint();
+    // The focus with a handle within the hit distance of picture pixel (x, y), and the handle.
+    CDataPointObject* HitTest(LONG x, LONG y, int& handle);
+    // A new focus at (x, y) with direction (dx, dy), nanometres (only with a run).
+    void AddLaserFocus(LONG x, LONG y, LONG dx, LONG dy);
+    void DeleteLaserFocus(CDataPointObject* focus);
+    // A control point of the drawn path of the focus hit at picture pixel (x, y).
+    void AddSplinePoint(LONG x, LONG y);
+    // Moves a handle by to - from (picture pixels) within the picture; without a focus the handle
+    // hit at from is taken (and returned in focus and handle).
+    void DragHandle(CPoint from, CPoint to, CDataPointObject*& focus, int& handle);
+    // "Calc Detection Image" of this data point, in its detection region.
+    void RunDetection();
+    // "Optimize Contrast" of the cell picture, in the contrast region or (with the parameters'
+    // contrast optimisation) over the whole picture.
+    void OptimizeContrast();
+    // The last recorded data point's laser path goes to the beam control at once; other data
+    // points keep their changes to themselves.
+    void PassLaserPathToBeamControl();
 
     // Stored in the .ndp record, in record order.
     CString m_Directory;          // where the files were last written, with trailing slash

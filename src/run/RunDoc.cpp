@@ -3,6 +3,7 @@
 #include "app/Morvax.h"
 #include "app/Resource.h"
 #include "datapoint/DataPointDoc.h"
+#include "datapoint/DataPointView.h"
 #include "framework/Archive.h"
 #include "framework/ArchiveFile.h"
 #include "framework/DocTemplate.h"
@@ -247,11 +248,15 @@ void CRunDoc::ShowDataPoint(int n)
 
 bool CRunDoc::MoveViews(CDataPointDoc* newDp, CDataPointDoc* oldDp, bool onlyOne)
 {
-    // The data point view adds here: preview views stay, the display cache of a moved view is
-    // discarded, and with m_PictureExport the view's snapshot "Morvax%04i.BMP" is written.
+    // Preview views stay; a moved view composes the new pictures, and in export mode writes its
+    // snapshot "Morvax%04i.BMP".
     bool moved = false;
     for (CView* view : oldDp->GetViews()) {
+        auto* dataPointView = DynamicDowncast<CDataPointView>(view);
+        if (dataPointView && dataPointView->IsPreview()) continue;
         newDp->AddView(view);
+        if (dataPointView) dataPointView->DiscardDisplay();
+        if (m_PictureExport) WriteSnapshot(view, newDp);
         moved = true;
         if (onlyOne) break;
     }

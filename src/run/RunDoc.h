@@ -9,6 +9,7 @@
 #include "framework/Time.h"
 #include "run/DataPointMap.h"
 
+#include <functional>
 #include <memory>
 
 class CDataPointDoc;
@@ -69,6 +70,15 @@ public:
     // Moves the preview window to dp (when the run shows a preview and dp has one or its pictures).
     void ShowPreview(CDataPointDoc* dp);
 
+    // Picture export (RunPictureExport.cpp): the "Picture Export Parameters" dialog for data point
+    // number, or for the whole run with 0.
+    void ExportPictures(int number);
+    // Shows data points start..stop in turn; every data point window that shows one writes its
+    // snapshot "Morvax%04i.BMP" into the run directory; progress(i) after each. Files that cannot
+    // be written are reported once, at the end. The number of files written.
+    int ExportPictureRange(int start, int stop, const std::function<void(int)>& progress = {});
+    CString GetPictureExportFileName(int number);
+
     // The run's text window (opened when it has none) and what it shows.
     CEditView* GetTextView();
     CString BuildCommentText(bool comments, bool messages) const;
@@ -124,6 +134,12 @@ private:
     void OnUpdateAlwaysEnabled(CCmdUI* pCmdUI);
     void OnExportLaserPath() { ExportPath(); }
     void OnExportComment() { ExportComment(); }
+
+    // Writes the snapshot of a data point window that now shows dp (export mode).
+    void WriteSnapshot(CView* view, CDataPointDoc* dp);
+    int m_ExportWritten = 0;    // snapshots of the export under way
+    int m_ExportFailed = 0;
+    CString m_ExportFirstFailure;
 
     bool m_Active = false;
     // The process-wide active-run token.

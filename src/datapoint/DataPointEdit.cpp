@@ -1,0 +1,154 @@
+// The document side of the data point view: composing the display, finding the reference picture,
+// and the laser path edits and picture commands that the view's tools call.
+
+#include "app/Morvax.h"
+#include "beam/BeamGuiding.h"
+#include "datapoint/DataPointDoc.h"
+#include "datapoint/Hint.h"
+#include "datapoint/UnifiedBitmap.h"
+#include "framework/Host.h"
+#include "imaging/Guiding.h"
+#include "run/RunDoc.h"
+
+#include <algorithm>
+
+void CDataPointDoc::ComposeDisplay(std::unique_ptr<CUnifiedBitmap>& display, const DisplayLayers& layers, bool rebuild)
+{
+    if (!display) {
+        if (!GetCellImage()) return;
+        display = std::make_unique<CUnifiedBitmap>();
+    }
+    if (!rebuild && !display->NeedsRebuild(layers)) return;
+
+    CImage* cell = GetCellImage();
+    if (!cell) return;
+    OptimizeContrast();
+    cell = GetCellImage();
+    DisplayPictures pictures;
+    pictures.cell = cell;
+    pictures.laser = layers.laser ? GetLaserImage() : nullptr;
+    pictures.cone = layers.detection || layers.cell ? GetConeImage() : nullptr;
+    if (layers.compare) {
+        if (CDataPointDoc* reference = FindReferenceDataPoint()) {
+            pictures.compareCell = reference->GetCellImage();
+            pictures.compareCone = reference->GetConeImage();
+        }
+    }
+    display->Remember(layers);
+    auto bitmap = std::make_unique<CBitmap>();
+    ComposePicture(layers, pictures, *bitmap);
+    display->m_pBitmap = std::move(bitmap);
+}
+
+CDataPointDoc* CDataPointDoc::FindReferenceDataPoint()
+{
+    const CMorvaxApp* app = GetMorvaxApp();
+    if (!m_pRunDoc || !app) return nullptr;
+    LONG number = app->m_ReferenceNumber;
+    if (app->m_ReferenceMode == 1) {
+        // An offset reaching before the first data point has no reference.
+        if (app->m_ReferenceOffset > m_Number) return nullptr;
+        number = m_Number - app->m_ReferenceOffset;
+    }
+    number = std::min<LONG>(number, m_pRunDoc->GetDataPointCount());
+    for (; number >= 1; --number) {
+        CDataPointDoc* dp = nullptr;
+        if (m_pRunDoc->GetDataPoint(static_cast<int>(number), dp) && dp->GetCellImage()) return dp;
+    }
+    return nullptr;
+}
+
+CDataPointObject* CDataPointDoc::HitTest(LONG x, LONG y, int& handle)
+{
+    if (!m_pLaserPath) return nullptr;
+    CPoint handlePos;
+    DWORD distance = 0;
+    int id = -1;
+    CDataPointObject* nearest = m_pLaserPath->FindNearest(PixelToNm(CPoint(x, y)), handlePos, distance, id);
+    if (!nearest) return nullptr;
+    const CPoint pixel = NmToPixel(handlePos);
+    if (CDataPointObject::SquaredDistance(int64_t(pixel.x) - x, int64_t(pixel.y) - y) >= uint64_t(kHitDistanceSquared))
+        return nullptr;
+    handle = id;
+    return nearest;
+}
+
+void CDataPointDoc::PassLaserPathToBeamControl()
+{
+    CMorvaxApp* app = GetMorvaxApp();
+    if (m_Active && app && app->GetBeamGuiding()) app->GetBeamGuiding()->SetBeamPath(m_pLaserPath.get(), false);
+}
+
+void CDataPointDoc::AddLaserFocus(LONG x, LONG y, LONG dx, LONG dy)
+{
+    CMorvaxApp* app = GetMorvaxApp();
+    if (!m_pRunDoc || !app) return;
+    auto* focus = new CBeamStop(CPoint(x, y), CPoint(dx, dy), CPoint(app->m_LaserSize.cx, app->m_LaserSize.cy),
+                                app->GetBeamStopTemplate());
+    if (!m_pLaserPath) m_pLaserPath = std::make_unique<CBeamPath>();
+    m_pLaserPath->AddStop(focus);
+    SetModifiedFlag();
+    PassLaserPathToBeamControl();
+    UpdateAllViews(nullptr, 0, focus);
+}
+
+void CDataPointDoc::DeleteLaserFocus(CDataPointObject* focus)
+{
+    if (!m_pLaserPath || !m_pRunDoc || !m_pLaserPath->Remove(focus)) return;
+    delete focus;
+    SetModifiedFlag();
+    PassLaserPathToBeamControl();
+    UpdateAllViews(nullptr);
+}
+
+void CDataPointDoc::AddSplinePoint(LONG x, LONG y)
+{
+    int handle = -1;
+    auto* focus = static_cast<CBeamStop*>(HitTest(x, y, handle));
+    if (!focus) return;
+    const CPoint nm = PixelToNm(CPoint(x, y));
+    focus->AddPoint(nm.x, nm.y, m_Params.m_NmPerPixel.cx, m_Params.m_NmPerPixel.cy, m_Params.m_CellBinning);
+    SetModifiedFlag();
+    PassLaserPathToBeamControl();
+    UpdateAllViews(nullptr);
+}
+
+void CDataPointDoc::DragHandle(CPoint from, CPoint to, CDataPointObject*& focus, int& handle)
+{
+    if (!focus) focus = HitTest(from.x, from.y, handle);
+    const CImage* cell = GetCellImage();
+    if (!focus || !cell) return;
+    const CPoint topLeft = PixelToNm(CPoint(0, 0));
+    const CPoint bottomRight = PixelToNm(CPoint(static_cast<LONG>(cell->Width()), static_cast<LONG>(cell->Height())));
+    const CPoint delta = PixelToNm(to) - PixelToNm(from);
+    static_cast<CBeamStop*>(focus)->MoveHandle(delta, CRect(topLeft, bottomRight), handle);
+    SetModifiedFlag();
+    PassLaserPathToBeamControl();
+    UpdateAllViews(nullptr, 0, focus);
+    focus->RecalcRect();
+}
+
+void CDataPointDoc::RunDetection()
+{
+    CMorvaxApp* app = GetMorvaxApp();
+    if (!app || !app->GetGuiding()) return;
+    CWaitCursor wait;
+    if (!app->GetGuiding()->DetectDataPoint(*this)) return;
+    // The detection picture is stretched like the cell picture it was found in.
+    if (m_Params.m_CellOptimizeContrast && m_pCone && m_pCone->ContrastTo8(m_Params.m_CellContrast, m_CellContrastLow, m_CellContrastHigh))
+        m_pCone->ConvertTo16();
+    SetModifiedFlag();
+    CHint hint(CHint::kPicturesChanged, 0, 0, 0, 0);
+    UpdateAllViews(nullptr, 0, &hint);
+}
+
+void CDataPointDoc::OptimizeContrast()
+{
+    if (!m_pCell) return;
+    const CRect& region = m_ContrastRegion;
+    if (!region.IsRectNull())
+        m_pCell->ContrastInPlace(m_Params.m_CellContrast, m_CellContrastLow, m_CellContrastHigh, region.left,
+                                 region.top, region.right, region.bottom);
+    else if (m_Params.m_CellOptimizeContrast)
+        m_pCell->ContrastTo8(m_Params.m_CellContrast, m_CellContrastLow, m_CellContrastHigh);
+}

@@ -1,0 +1,694 @@
+#include "datapoint/DataPointView.h"
+
+#include "app/Morvax.h"
+#include "app/Resource.h"
+#include "beam/BeamGuiding.h"
+#include "datapoint/DataPointDoc.h"
+#include "datapoint/DataPointViewDlg.h"
+#include "datapoint/Hint.h"
+#include "datapoint/PictureExport.h"
+#include "framework/DC.h"
+#include "framework/DocTemplate.h"
+#include "framework/Frame.h"
+#include "framework/Host.h"
+#include "framework/Resources.h"
+#include "run/RunDoc.h"
+#include "ui/MainFrm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+IMPLEMENT_DYNCREATE(CDataPointView, CScrollView)
+
+namespace {
+
+constexpr COLORREF kBorderColor = 0x808080;
+constexpr COLORREF kViewsMarkedColor = 0x00FF00;
+constexpr COLORREF kSelectionColor = 0xFF0000;
+constexpr COLORREF kDetectionRegionColor = 0x0000FF;
+constexpr COLORREF kMeasuringLineColor = 0xFFFF00;
+constexpr COLORREF kNoPictureColor = 0x808080;
+constexpr COLORREF kNoLayerColor = 0xFFFFFF;
+constexpr COLORREF kOutsideColor = 0x000000;
+constexpr int kMeasuringLineWidth = 3;
+constexpr LONG kPreviewExtent = 100;
+
+const char* const kNotLastRecorded = "Datapoint is no longer the last recorded";
+
+void ShowPane(UINT id, const CString& text)
+{
+    if (auto* frame = DynamicDowncast<CMainFrame>(AfxGetMainWnd())) frame->GetStatusBar().SetPaneTextById(id, text);
+}
+
+CRect Normalized(CRect rect)
+{
+    rect.NormalizeRect();
+    return rect;
+}
+
+}  // namespace
+
+CDataPointView::CDataPointView() : m_hToolCursor(IDC_CURSOR_FOCUS_POSITION)
+{
+    MapCommand(ID_ZOOM_IN, &CDataPointView::OnZoomIn);
+    MapCommand(ID_ZOOM_OUT, &CDataPointView::OnZoomOut);
+    const std::pair<UINT, bool CDataPointView::*> toggles[] = {
+        {ID_CELL_IMAGE_VISIBLE, &CDataPointView::m_ShowCell},
+        {ID_LASER_IMAGE_VISIBLE, &CDataPointView::m_ShowLaser},
+        {ID_COMPARE_VISIBLE, &CDataPointView::m_ShowCompare},
+        {ID_GUIDING_VISIBLE, &CDataPointView::m_ShowDetection},
+        {ID_LASER_PATH_VISIBLE, &CDataPointView::m_ShowLaserPath},
+        {ID_REALIZED_LASER_PATH, &CDataPointView::m_ShowRealizedPath},
+        {ID_VIEWS_MARKED, &CDataPointView::m_ViewsMarked},
+    };
+    for (const auto& [id, flag] : toggles)
+        MapCommand(id, [this, flag = flag] { ToggleFlag(this->*flag); },
+                   [this, flag = flag](CCmdUI* ui) {
+                       ui->Enable(true);
+                       ui->SetCheck(this->*flag ? 1 : 0);
+                   });
+    const std::pair<UINT, int> tools[] = {
+        {ID_NEW_LASER_FOCUS, kNewFocusPosition}, {ID_LASER_PROPERTIES, kFocusProperties},
+        {ID_DELETE_LASER_FOCUS, kDeleteFocus},   {ID_MOVE_LASER_FOCUS, kMoveFocus},
+        {ID_ADD_SPLINE, kAddSplinePoint},        {ID_DELETE_SPLINE, kDeleteSplinePoint},
+        {ID_SELECT_REGION, kSelectRegion},       {ID_MEASURE_DISTANCE, kMeasureDistance},
+        {ID_RUBBER_BAND, kRubberBand},
+    };
+    for (const auto& [id, tool] : tools)
+        MapCommand(id, [this, tool = tool] { ArmTool(tool); }, [](CCmdUI* ui) { ui->Enable(true); });
+    MapCommand(ID_ELEMENTS_VISIBLE, &CDataPointView::OnElementsVisible);
+    MapCommand(ID_NEW_WINDOW, &CDataPointView::OnNewWindow);
+    MapCommand(ID_ADD_COMMENT, &CDataPointView::OnAddComment);
+    MapCommand(ID_LASER_ON, &CDataPointView::OnLaserOn, &CDataPointView::OnUpdateLaserOn);
+    MapCommand(ID_CALC_DETECTION_IMAGE, &CDataPointView::OnCalcDetectionImage);
+    MapCommand(ID_OPTIMIZE_CONTRAST, &CDataPointView::OnOptimizeContrast);
+    MapCommand(ID_SAVE_AS_BMP, &CDataPointView::OnSaveAsBmp);
+}
+
+CDataPointView::~CDataPointView() = default;
+
+CDataPointDoc* CDataPointView::GetDocument() const
+{
+    return DynamicDowncast<CDataPointDoc>(m_pDocument);
+}
+
+CDataPointView* CDataPointView::OpenWindow(CDataPointDoc* doc, bool preview, CFrameWnd* other)
+{
+    const CMorvaxApp* app = GetMorvaxApp();
+    CDocTemplate* tmpl = app ? app->GetDataPointTemplate() : nullptr;
+    if (!tmpl || !doc) return nullptr;
+    CFrameWnd* frame = tmpl->CreateNewFrame(doc, other);
+    if (!frame) return nullptr;
+    auto* view = DynamicDowncast<CDataPointView>(frame->GetActiveView());
+    if (view) view->SetPreview(preview);
+    tmpl->InitialUpdateFrame(frame, doc, true);
+    return view;
+}
+
+// ---- Zoom and coordinates ----
+
+double CDataPointView::GetZoom() const
+{
+    return std::ldexp(1.0, -m_ZoomLevel);
+}
+
+void CDataPointView::SetZoomLevel(int level)
+{
+    m_ZoomLevel = std::clamp(level, kMinZoomLevel, kMaxZoomLevel);
+}
+
+CPoint CDataPointView::PictureToScreen(CPoint point) const
+{
+    const double zoom = GetZoom();
+    return CPoint(static_cast<LONG>(point.x * zoom), static_cast<LONG>(point.y * zoom));
+}
+
+CPoint CDataPointView::ScreenToPicture(CPoint point) const
+{
+    const double zoom = GetZoom();
+    return CPoint(static_cast<LONG>(point.x / zoom), static_cast<LONG>(point.y / zoom));
+}
+
+CPoint CDataPointView::NmToView(CPoint nm) const
+{
+    const CDataPointDoc* doc = GetDocument();
+    return doc ? PictureToScreen(doc->NmToPixel(nm)) : CPoint();
+}
+
+CSize CDataPointView::ScrollExtent()
+{
+    CDataPointDoc* doc = GetDocument();
+    if (!doc) return CSize();
+    if (m_Preview) {
+        const LONG n = std::max<LONG>(static_cast<LONG>(GetZoom()), 1);
+        if (!doc->m_pPreview) return CSize(kPreviewExtent, kPreviewExtent);
+        return CSize(static_cast<LONG>(doc->m_pPreview->Width()) * n, static_cast<LONG>(doc->m_pPreview->Height()) * n);
+    }
+    const CSize size = doc->GetImageSize();
+    const double zoom = GetZoom();
+    return CSize(static_cast<LONG>(size.cx * zoom), static_cast<LONG>(size.cy * zoom));
+}
+
+// ---- Updates ----
+
+void CDataPointView::OnInitialUpdate()
+{
+    if (m_Preview) {
+        SetScrollSizes(MM_TEXT, CSize(kPreviewExtent, kPreviewExtent));
+        ResizeParentToFit(false);
+    } else {
+        SetScrollSizes(MM_TEXT, ScrollExtent());
+        ResizeParentToFit(true);
+    }
+    if (CDataPointDoc* doc = GetDocument()) doc->UpdateTitle();
+}
+
+void CDataPointView::OnUpdate(CView*, LPARAM, CObject* pHint)
+{
+    CDataPointDoc* doc = GetDocument();
+    if (doc && doc->m_pRunDoc) doc->m_pRunDoc->UpdateAllViews(nullptr);
+    SetScrollSizes(MM_TEXT, ScrollExtent());
+    ResizeParentToFit(true);
+    if (const auto* hint = DynamicDowncast<CHint>(pHint)) {
+        switch (hint->m_Code) {
+        case CHint::kVisibleAreaChanged:
+            if (m_ViewsMarked) Invalidate();
+            return;
+        case CHint::kNewPreview:
+            if (m_Preview) Invalidate();
+            return;
+        case CHint::kPicturesChanged:
+            m_Rebuild = true;
+            break;
+        default: break;
+        }
+    }
+    Invalidate();
+}
+
+void CDataPointView::SendVisibleAreaChanged()
+{
+    CHint hint(CHint::kVisibleAreaChanged, 0, 0, 0, 0);
+    if (CDataPointDoc* doc = GetDocument()) doc->UpdateAllViews(this, 0, &hint);
+}
+
+bool CDataPointView::OnScrollBy(CSize sizeScroll, bool doScroll)
+{
+    const bool scrolled = CScrollView::OnScrollBy(sizeScroll, doScroll);
+    if (scrolled && doScroll) SendVisibleAreaChanged();
+    return scrolled;
+}
+
+// ---- Painting ----
+
+DisplayLayers CDataPointView::ActiveLayers()
+{
+    CDataPointDoc* doc = GetDocument();
+    const bool cell = m_ShowCell && doc->GetCellImage();
+    const bool laser = m_ShowLaser && doc->GetLaserImage();
+    const bool detection = m_ShowDetection && doc->GetConeImage();
+    return ChooseDisplayLayers(cell, laser, m_ShowCompare, detection, m_BrightShift);
+}
+
+void CDataPointView::OnDraw(CDC* pDC)
+{
+    if (!pDC || !GetDocument()) return;
+    if (m_Preview) DrawPreview(*pDC);
+    else DrawNormal(*pDC);
+}
+
+void CDataPointView::DrawNormal(CDC& dc)
+{
+    CRect clip;
+    dc.GetClipBox(&clip);
+    clip.InflateRect(2, 2);
+    DrawComposedPicture(dc, clip);
+    // Black beyond the picture.
+    const CSize extent = GetTotalSize();
+    if (clip.right > extent.cx) dc.FillSolidRect(CRect(std::max(clip.left, extent.cx), clip.top, clip.right, clip.bottom), kOutsideColor);
+    if (clip.bottom > extent.cy)
+        dc.FillSolidRect(CRect(clip.left, std::max(clip.top, extent.cy), std::min(clip.right, extent.cx), clip.bottom), kOutsideColor);
+    DrawOverlays(dc);
+}
+
+void CDataPointView::DrawComposedPicture(CDC& dc, const CRect& clip)
+{
+    CDataPointDoc* doc = GetDocument();
+    const DisplayLayers layers = ActiveLayers();
+    if (layers.IsEmpty()) {
+        dc.FillSolidRect(clip, kNoLayerColor);
+        return;
+    }
+    doc->ComposeDisplay(m_pDisplay, layers, m_Rebuild);
+    m_Rebuild = false;
+    const CBitmap* picture = m_pDisplay ? m_pDisplay->m_pBitmap.get() : nullptr;
+    if (!picture || picture->IsEmpty()) {
+        dc.FillSolidRect(clip, kNoPictureColor);
+        return;
+    }
+    // The picture pixels under the clip box, whole pixels only, so that every repaint of a part
+    // puts each picture pixel at the same place.
+    const double zoom = GetZoom();
+    CRect source(static_cast<LONG>(std::floor(clip.left / zoom)), static_cast<LONG>(std::floor(clip.top / zoom)),
+                 static_cast<LONG>(std::ceil(clip.right / zoom)), static_cast<LONG>(std::ceil(clip.bottom / zoom)));
+    CRect inside;
+    if (!inside.IntersectRect(source, CRect(0, 0, picture->GetWidth(), picture->GetHeight()))) return;
+    const CPoint topLeft = PictureToScreen(inside.TopLeft()), bottomRight = PictureToScreen(inside.BottomRight());
+    dc.StretchBlt(topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y, *picture, inside.left,
+                  inside.top, inside.Width(), inside.Height(), SRCCOPY);
+}
+
+void CDataPointView::DrawOverlays(CDC& dc)
+{
+    CDataPointDoc* doc = GetDocument();
+    if (m_ShowRealizedPath && doc->m_pRunDoc) {
+        for (const auto& [number, other] : doc->m_pRunDoc->m_DataPoints.Items()) {
+            (void)number;
+            if (other != doc && other->m_pLaserPath && other->m_pLaserPath->m_BeamOn)
+                other->m_pLaserPath->DrawAll(&dc, doc, this, true);
+        }
+    }
+    if (m_ShowLaserPath && doc->m_pLaserPath) doc->m_pLaserPath->DrawAll(&dc, doc, this, false);
+
+    if (doc->HasCellImage()) {
+        const CSize size(static_cast<LONG>(doc->m_pCell->Width()), static_cast<LONG>(doc->m_pCell->Height()));
+        const double zoom = GetZoom();
+        const LONG right = static_cast<LONG>(size.cx * zoom + 1), bottom = static_cast<LONG>(size.cy * zoom + 1);
+        CPen pen(PS_SOLID, 1, kBorderColor);
+        CPen* old = dc.SelectObject(&pen);
+        dc.MoveTo(right, 0);
+        dc.LineTo(right, bottom);
+        dc.LineTo(0, bottom);
+        dc.SelectObject(old);
+    }
+    if (m_ViewsMarked) DrawViewsMarked(dc);
+
+    if (!m_Selection.IsRectNull()) {
+        const bool dragged = m_DragKind == kDragRegion || m_DragKind == kDragRubberBand;
+        const CRect shown = dragged ? m_Selection
+                                    : CRect(PictureToScreen(m_Selection.TopLeft()), PictureToScreen(m_Selection.BottomRight()));
+        CBrush brush(kSelectionColor);
+        dc.FrameRect(Normalized(shown), &brush);
+    }
+    if (!doc->m_DetectionRegion.IsRectNull()) {
+        const CRect& region = doc->m_DetectionRegion;
+        CBrush brush(kDetectionRegionColor);
+        dc.FrameRect(Normalized(CRect(PictureToScreen(region.TopLeft()), PictureToScreen(region.BottomRight()))), &brush);
+    }
+    if (m_MeasureStart != m_MeasureEnd) {
+        CPen pen(PS_SOLID, kMeasuringLineWidth, kMeasuringLineColor);
+        CPen* old = dc.SelectObject(&pen);
+        dc.MoveTo(PictureToScreen(m_MeasureStart));
+        dc.LineTo(PictureToScreen(m_MeasureEnd));
+        dc.SelectObject(old);
+    }
+}
+
+void CDataPointView::DrawViewsMarked(CDC& dc)
+{
+    CPen pen(PS_SOLID, 1, kViewsMarkedColor);
+    CPen* old = dc.SelectObject(&pen);
+    for (CView* view : GetDocument()->GetViews()) {
+        auto* other = DynamicDowncast<CDataPointView>(view);
+        if (!other || other == this || other->m_Preview) continue;
+        CRect client;
+        other->GetClientRect(&client);
+        const CRect shown = other->ClientToLogical(client);
+        const CPoint a = PictureToScreen(other->ScreenToPicture(shown.TopLeft()));
+        const CPoint b = PictureToScreen(other->ScreenToPicture(shown.BottomRight()));
+        dc.MoveTo(a);
+        dc.LineTo(b.x, a.y);
+        dc.LineTo(b);
+        dc.LineTo(a.x, b.y);
+        dc.LineTo(a);
+    }
+    dc.SelectObject(old);
+}
+
+void CDataPointView::DrawPreview(CDC& dc)
+{
+    CDataPointDoc* doc = GetDocument();
+    CRect clip;
+    dc.GetClipBox(&clip);
+    if (!doc->m_CellStored && !doc->m_pPreview && !doc->HasCellImage()) {
+        dc.FillSolidRect(clip, kNoLayerColor);
+        return;
+    }
+    if (!doc->m_pPreview) {
+        const CMorvaxApp* app = GetMorvaxApp();
+        if (doc->GetCellImage()) doc->CreatePreview(app ? app->m_PreviewShrink : 10);
+    }
+    const CImage* preview = doc->m_pPreview.get();
+    if (!preview || preview->Width() == 0 || preview->Height() == 0) {
+        dc.FillSolidRect(clip, kNoLayerColor);
+        return;
+    }
+    const int n = std::max(static_cast<int>(GetZoom()), 1);
+    CBitmap picture(static_cast<int>(preview->Width()) * n, static_cast<int>(preview->Height()) * n);
+    for (UINT y = 0; y < preview->Height(); ++y)
+        for (UINT x = 0; x < preview->Width(); ++x) {
+            const uint32_t grey = static_cast<uint8_t>(preview->Get8(static_cast<WORD>(x), static_cast<WORD>(y)) << m_BrightShift);
+            const uint32_t pixel = grey << 16 | grey << 8 | grey;
+            for (int dy = 0; dy < n; ++dy)
+                std::fill_n(picture.GetBits() + (static_cast<size_t>(y) * n + dy) * picture.GetWidth() + x * n, n, pixel);
+        }
+    dc.BitBlt(clip.left, clip.top, clip.Width(), clip.Height(), picture, clip.left, clip.top, SRCCOPY);
+}
+
+// ---- Status texts ----
+
+CString CDataPointView::FormatPosition(double xUm, double yUm)
+{
+    return Format(AfxLoadString(ID_INDICATOR_POSITION).c_str(), xUm, yUm);
+}
+
+CString CDataPointView::FormatRegion(double xUm, double yUm, double widthUm, double heightUm)
+{
+    const double squared = widthUm * widthUm + heightUm * heightUm;
+    const double distance = squared <= 1e-6 ? squared : std::sqrt(squared);
+    return Format(AfxLoadString(ID_INDICATOR_REGION).c_str(), xUm, yUm, widthUm, heightUm, distance, widthUm * heightUm);
+}
+
+void CDataPointView::ShowPositionStatus(CPoint client)
+{
+    const CPoint nm = GetDocument()->PixelToNm(ClientToPicture(client));
+    ShowPane(ID_INDICATOR_POSITION, FormatPosition(nm.x / 1000.0, nm.y / 1000.0));
+}
+
+void CDataPointView::ShowRegionStatus(CPoint start, CPoint end)
+{
+    const CDataPointDoc* doc = GetDocument();
+    const CPoint a = doc->PixelToNm(start), b = doc->PixelToNm(end);
+    ShowPane(ID_INDICATOR_REGION, FormatRegion(a.x / 1000.0, a.y / 1000.0, std::abs(int64_t(a.x) - b.x) / 1000.0,
+                                               std::abs(int64_t(a.y) - b.y) / 1000.0));
+}
+
+// ---- Mouse ----
+
+bool CDataPointView::HasRun() const
+{
+    const CDataPointDoc* doc = GetDocument();
+    return doc && doc->m_pRunDoc;
+}
+
+bool CDataPointView::IsLastRecorded(bool tell)
+{
+    if (GetDocument()->m_Active) return true;
+    if (tell) AfxMessageBox(kNotLastRecorded, MB_OK);
+    return false;
+}
+
+void CDataPointView::ArmTool(int tool)
+{
+    m_Tool = tool;
+    if (tool == kNewFocusPosition) SetCursor(m_hToolCursor);
+}
+
+void CDataPointView::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    CDataPointDoc* doc = GetDocument();
+    if (!doc || m_Preview) {
+        CScrollView::OnLButtonDown(nFlags, point);
+        return;
+    }
+    const CPoint pixel = ClientToPicture(point);
+    const int tool = m_Tool;
+    m_Tool = kNoTool;
+    switch (tool) {
+    case kNewFocusPosition:
+        if (IsLastRecorded(true)) {
+            m_Tool = kNewFocusDirection;
+            SetCursor(IDC_CURSOR_FOCUS_DIRECTION);
+            m_FirstClick = point;
+        } else {
+            SetCursor(IDC_ARROW);
+        }
+        break;
+    case kNewFocusDirection:
+        SetCursor(IDC_ARROW);
+        if (IsLastRecorded(true)) {
+            const CPoint first = doc->PixelToNm(ClientToPicture(m_FirstClick));
+            const CPoint second = doc->PixelToNm(pixel);
+            doc->AddLaserFocus(first.x, first.y, second.x - first.x, second.y - first.y);
+        }
+        break;
+    case kFocusProperties: EditLaserFocusAt(pixel); break;
+    case kDeleteFocus:
+        if (IsLastRecorded(false)) {
+            int handle = -1;
+            if (CDataPointObject* focus = doc->HitTest(pixel.x, pixel.y, handle)) doc->DeleteLaserFocus(focus);
+        }
+        break;
+    case kAddSplinePoint:
+        if (IsLastRecorded(true)) doc->AddSplinePoint(pixel.x, pixel.y);
+        break;
+    case kDeleteSplinePoint:
+        if (IsLastRecorded(false)) {
+            int handle = -1;
+            if (auto* focus = static_cast<CBeamStop*>(doc->HitTest(pixel.x, pixel.y, handle))) {
+                focus->DeletePoint(handle);
+                doc->SetModifiedFlag();
+                doc->PassLaserPathToBeamControl();
+                doc->UpdateAllViews(nullptr, 0, focus);
+            }
+        }
+        break;
+    case kSelectRegion:
+    case kRubberBand:
+        if (HasRun()) {
+            const CPoint logical = ClientToLogical(point);
+            m_Selection = CRect(logical, logical);
+            m_RubberBand = kSelectionBand;
+            m_DragKind = tool == kSelectRegion ? kDragRegion : kDragRubberBand;
+        }
+        break;
+    case kMeasureDistance:
+        if (HasRun()) {
+            m_MeasureStart = m_MeasureEnd = pixel;
+            m_RubberBand = kMeasuringLine;
+        }
+        break;
+    default: {
+        int handle = -1;
+        if (CDataPointObject* focus = doc->HitTest(pixel.x, pixel.y, handle)) {
+            SetCapture();
+            m_DragKind = kDragHandle;
+            m_DragPoint = point;
+            m_pDragObject = focus;
+            m_DragHandle = handle;
+        }
+        m_Selection.SetRectEmpty();
+        m_MeasureEnd = m_MeasureStart;
+        if (doc->m_pRunDoc) doc->m_pRunDoc->m_ExportRegion.SetRectEmpty();
+        doc->UpdateAllViews(nullptr);
+        break;
+    }
+    }
+    CScrollView::OnLButtonDown(nFlags, point);
+}
+
+void CDataPointView::OnMouseMove(UINT nFlags, CPoint point)
+{
+    CDataPointDoc* doc = GetDocument();
+    if (!doc) return;
+    ShowPositionStatus(point);
+    if (m_DragKind == kDragHandle) {
+        doc->DragHandle(ClientToPicture(m_DragPoint), ClientToPicture(point), m_pDragObject, m_DragHandle);
+        m_DragPoint = point;
+    } else if (m_RubberBand == kSelectionBand && HasRun()) {
+        const CPoint corner = ClientToLogical(point);
+        m_Selection.right = corner.x;
+        m_Selection.bottom = corner.y;
+        ShowRegionStatus(ScreenToPicture(m_Selection.TopLeft()), ScreenToPicture(m_Selection.BottomRight()));
+        Invalidate();
+    } else if (m_RubberBand == kMeasuringLine && HasRun()) {
+        m_MeasureEnd = ClientToPicture(point);
+        ShowRegionStatus(m_MeasureStart, m_MeasureEnd);
+        Invalidate();
+    }
+    CScrollView::OnMouseMove(nFlags, point);
+}
+
+void CDataPointView::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    CDataPointDoc* doc = GetDocument();
+    if (doc && m_DragKind == kDragHandle) {
+        ReleaseCapture();
+        doc->DragHandle(ClientToPicture(m_DragPoint), ClientToPicture(point), m_pDragObject, m_DragHandle);
+        m_pDragObject = nullptr;
+        m_DragHandle = -1;
+    } else if (doc && m_DragKind == kDragRegion) {
+        const CRect region = Normalized(CRect(ScreenToPicture(m_Selection.TopLeft()), ScreenToPicture(m_Selection.BottomRight())));
+        if (doc->m_pRunDoc) doc->m_pRunDoc->m_ExportRegion = region;
+        m_Selection = region;
+        Invalidate();
+    } else if (m_DragKind == kDragRubberBand) {
+        m_Selection.SetRectEmpty();
+        Invalidate();
+    }
+    m_DragKind = kNoDrag;
+    m_RubberBand = kNoRubberBand;
+    CScrollView::OnLButtonUp(nFlags, point);
+}
+
+void CDataPointView::OnLButtonDblClk(UINT nFlags, CPoint point)
+{
+    CDataPointDoc* doc = GetDocument();
+    if (doc && !m_Preview) EditLaserFocusAt(ClientToPicture(point));
+    else if (doc && doc->m_pRunDoc) doc->m_pRunDoc->ShowDataPoint(doc->m_Number);
+    CScrollView::OnLButtonDblClk(nFlags, point);
+}
+
+void CDataPointView::OnContextMenu(CWnd*, CPoint point)
+{
+    TrackPopupMenu(IDR_DATAPOINT_CONTEXT, point);
+}
+
+void CDataPointView::EditLaserFocusAt(CPoint pixel)
+{
+    CDataPointDoc* doc = GetDocument();
+    int handle = -1;
+    auto* focus = static_cast<CBeamStop*>(doc->HitTest(pixel.x, pixel.y, handle));
+    if (!focus) return;
+    const int updateAll = focus->EditProperties(doc->m_Active);
+    if (updateAll == -1) return;
+    for (CBeamStop* other : doc->m_pLaserPath->Stops()) {
+        if (updateAll & 1) {
+            other->m_Size = focus->m_Size;
+            other->m_Range = focus->m_Range;
+            other->m_Degree = focus->m_Degree;
+        }
+        if (updateAll & 2) other->m_Dwell = focus->m_Dwell;
+    }
+    doc->SetModifiedFlag();
+    doc->UpdateAllViews(nullptr, 0, focus);
+    doc->PassLaserPathToBeamControl();
+}
+
+// ---- Commands ----
+
+void CDataPointView::OnZoomIn()
+{
+    if (m_ZoomLevel <= kMinZoomLevel) return;
+    SetZoomLevel(m_ZoomLevel - 1);
+    OnInitialUpdate();
+    SendVisibleAreaChanged();
+    Invalidate();
+    UpdateWindow();
+}
+
+void CDataPointView::OnZoomOut()
+{
+    if (m_ZoomLevel >= kMaxZoomLevel) return;
+    SetZoomLevel(m_ZoomLevel + 1);
+    OnInitialUpdate();
+    SendVisibleAreaChanged();
+    Invalidate();
+    UpdateWindow();
+}
+
+void CDataPointView::ToggleFlag(bool& flag)
+{
+    flag = !flag;
+    Invalidate();
+}
+
+void CDataPointView::OnElementsVisible()
+{
+    CDataPointViewDlg dlg;
+    dlg.m_ShowCell = m_ShowCell;
+    dlg.m_ShowLaser = m_ShowLaser;
+    dlg.m_ShowCompare = m_ShowCompare;
+    dlg.m_ShowDetection = m_ShowDetection;
+    dlg.m_ShowLaserPath = m_ShowLaserPath;
+    dlg.m_ShowRealizedPath = m_ShowRealizedPath;
+    dlg.m_ViewsMarked = m_ViewsMarked;
+    dlg.m_StayOnTop = m_StayOnTop;
+    dlg.m_BrightShift = m_BrightShift;
+    if (dlg.DoModal() != IDOK) return;
+    m_ShowCell = dlg.m_ShowCell;
+    m_ShowLaser = dlg.m_ShowLaser;
+    m_ShowCompare = dlg.m_ShowCompare;
+    m_ShowDetection = dlg.m_ShowDetection;
+    m_ShowLaserPath = dlg.m_ShowLaserPath;
+    m_ShowRealizedPath = dlg.m_ShowRealizedPath;
+    m_ViewsMarked = dlg.m_ViewsMarked;
+    m_StayOnTop = dlg.m_StayOnTop;
+    m_BrightShift = static_cast<BYTE>(std::min<int>(dlg.m_BrightShift, kMaxBrightShift));
+    if (m_Preview) {
+        // A preview shows the cell picture only.
+        m_ShowCell = true;
+        m_ShowCompare = m_ShowDetection = m_ShowLaser = false;
+    }
+    ApplyStayOnTop();
+    Invalidate();
+}
+
+void CDataPointView::ApplyStayOnTop()
+{
+    // The view's window is its frame.
+    CWnd* window = GetParentFrame() ? static_cast<CWnd*>(GetParentFrame()) : this;
+    if (m_StayOnTop) window->SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    else window->SetWindowPos(&wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void CDataPointView::OnNewWindow()
+{
+    OpenWindow(GetDocument(), false, GetParentFrame());
+}
+
+void CDataPointView::OnAddComment()
+{
+    if (CDataPointDoc* doc = GetDocument()) doc->EditComment();
+}
+
+void CDataPointView::OnLaserOn()
+{
+    CMorvaxApp* app = GetMorvaxApp();
+    if (app && app->GetBeamGuiding()) app->GetBeamGuiding()->ToggleBeam();
+}
+
+void CDataPointView::OnUpdateLaserOn(CCmdUI* pCmdUI)
+{
+    const CMorvaxApp* app = GetMorvaxApp();
+    pCmdUI->Enable(true);
+    pCmdUI->SetCheck(app && app->GetBeamGuiding() && app->GetBeamGuiding()->IsBeamOn() ? 1 : 0);
+}
+
+void CDataPointView::OnCalcDetectionImage()
+{
+    CDataPointDoc* doc = GetDocument();
+    if (!doc) return;
+    const CRect region = m_Selection.IsRectNull() ? CRect() : Normalized(m_Selection);
+    doc->m_DetectionRegion = region;
+    if (doc->m_pRunDoc) doc->m_pRunDoc->m_DetectionRegion = region;
+    m_Selection.SetRectEmpty();
+    doc->RunDetection();
+}
+
+void CDataPointView::OnOptimizeContrast()
+{
+    CDataPointDoc* doc = GetDocument();
+    if (!doc) return;
+    if (!m_Selection.IsRectNull() || !doc->m_ContrastRegion.IsRectNull()) {
+        const CRect region = m_Selection.IsRectNull() ? CRect() : Normalized(m_Selection);
+        doc->m_ContrastRegion = region;
+        if (doc->m_pRunDoc) doc->m_pRunDoc->m_ContrastRegion = region;
+        m_Selection.SetRectEmpty();
+    }
+    doc->OptimizeContrast();
+    CHint hint(CHint::kPicturesChanged, 0, 0, 0, 0);
+    doc->UpdateAllViews(nullptr, 0, &hint);
+}
+
+void CDataPointView::OnSaveAsBmp()
+{
+    CDataPointDoc* doc = GetDocument();
+    if (doc && doc->m_pRunDoc) doc->m_pRunDoc->ExportPictures(doc->m_Number);
+}
+
+bool CDataPointView::SaveAsBitmap(const CString& fileName)
+{
+    return SaveWindowAsBitmap(fileName, *this);
+}

@@ -1,0 +1,156 @@
+#pragma once
+// The data point view: the pictures of one data point blended into one colour picture (cell,
+// laser, compare and detection layers), with the laser path, the paths realised in the other
+// data points, the areas the other views show, the detection region, the selection and the
+// measuring line on top; zoom steps 2^-7 .. 2^7; the mouse tools that place and edit laser foci,
+// select a region and measure. The same class is the small preview view of a run.
+//
+// For the windows that hold it:
+// - The run moves a view to another data point with CDocument::AddView, then calls
+//   DiscardDisplay (the next paint composes the new pictures) and, while it exports pictures,
+//   SaveAsBitmap.
+// - Updates (CDocument::UpdateAllViews) understand the CHint codes of Hint.h: kVisibleAreaChanged
+//   (sent by a view that scrolled or zoomed) repaints only views with "Views marked",
+//   kNewPreview only preview views, kPicturesChanged rebuilds the composed picture.
+// - A preview view is made with SetPreview(true) before its initial update (OpenWindow).
+
+#include "datapoint/DataPointObject.h"
+#include "datapoint/UnifiedBitmap.h"
+#include "framework/View.h"
+
+#include <memory>
+
+class CDataPointDoc;
+class CFrameWnd;
+
+class CDataPointView : public CScrollView, public COverlayMapping {
+    DECLARE_DYNCREATE(CDataPointView)
+public:
+    static constexpr int kMinZoomLevel = -7;
+    static constexpr int kMaxZoomLevel = 7;
+    static constexpr BYTE kMaxBrightShift = 15;
+    // Tools armed by the commands; the next left click carries them out.
+    enum Tool {
+        kNoTool = -1,
+        kNewFocusPosition = 1,
+        kNewFocusDirection = 2,
+        kFocusProperties = 3,
+        kDeleteFocus = 4,
+        kMoveFocus = 5,
+        kAddSplinePoint = 6,
+        kDeleteSplinePoint = 7,
+        kSelectRegion = 8,
+        kMeasureDistance = 9,
+        kRubberBand = 10,
+    };
+    // What a pressed left button drags.
+    enum DragKind { kNoDrag = -1, kDragHandle = 1, kDragRegion = 2, kDragRubberBand = 3 };
+    // What mouse moves update.
+    enum RubberBand { kNoRubberBand = -1, kSelectionBand = 1, kMeasuringLine = 2 };
+
+    CDataPointView();
+    ~CDataPointView() override;
+
+    CDataPointDoc* GetDocument() const;
+
+    // Opens a new frame with a data point view on doc (a preview view with preview); null when the
+    // data point template is missing or the frame cannot be made.
+    static CDataPointView* OpenWindow(CDataPointDoc* doc, bool preview, CFrameWnd* other = nullptr);
+
+    // Preview mode is fixed before the initial update.
+    void SetPreview(bool preview) { m_Preview = preview; }
+    bool IsPreview() const { return m_Preview; }
+    // Forgets the composed picture (the view now shows another data point).
+    void DiscardDisplay() { m_pDisplay.reset(); }
+    // Writes the client area as it is shown into a BMP file; false when it cannot be written.
+    bool SaveAsBitmap(const CString& fileName);
+
+    // Zoom: factor 2^-level.
+    double GetZoom() const;
+    int GetZoomLevel() const { return m_ZoomLevel; }
+    void SetZoomLevel(int level);
+    // Logical (scrolled) coordinates <-> cell picture pixels.
+    CPoint PictureToScreen(CPoint point) const;
+    CPoint ScreenToPicture(CPoint point) const;
+    // Client coordinates to picture pixels.
+    CPoint ClientToPicture(CPoint point) const { return ScreenToPicture(ClientToLogical(point)); }
+    CPoint NmToView(CPoint nm) const override;
+
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+    void OnDraw(CDC* pDC) override;
+    bool OnScrollBy(CSize sizeScroll, bool doScroll = true) override;
+
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnLButtonDblClk(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnContextMenu(CWnd* pWnd, CPoint point) override;
+
+    // The status texts of the position and of a region or distance (micrometres).
+    static CString FormatPosition(double xUm, double yUm);
+    static CString FormatRegion(double xUm, double yUm, double widthUm, double heightUm);
+
+    // Display settings.
+    bool m_ShowCell = true;
+    bool m_ShowLaser = true;
+    bool m_ShowCompare = false;
+    bool m_ShowDetection = true;
+    bool m_ShowLaserPath = true;
+    bool m_ShowRealizedPath = false;
+    bool m_ViewsMarked = true;
+    BYTE m_BrightShift = 0;
+    bool m_StayOnTop = false;
+
+    // Editing state.
+    int m_Tool = kNoTool;
+    int m_DragKind = kNoDrag;
+    int m_RubberBand = kNoRubberBand;
+    CDataPointObject* m_pDragObject = nullptr;
+    int m_DragHandle = -1;
+    CPoint m_DragPoint;          // client coordinates
+    CPoint m_FirstClick;         // client coordinates
+    CRect m_Selection;           // logical while dragged, picture pixels after release
+    CPoint m_MeasureStart;       // picture pixels
+    CPoint m_MeasureEnd;
+    UINT m_hToolCursor;
+
+    const CUnifiedBitmap* GetDisplay() const { return m_pDisplay.get(); }
+
+private:
+    // The layers to show: active when switched on and the data point has the picture.
+    DisplayLayers ActiveLayers();
+    void DrawNormal(CDC& dc);
+    void DrawPreview(CDC& dc);
+    void DrawComposedPicture(CDC& dc, const CRect& clip);
+    void DrawOverlays(CDC& dc);
+    void DrawViewsMarked(CDC& dc);
+    // The scroll extent of the zoom and the data point.
+    CSize ScrollExtent();
+    void SendVisibleAreaChanged();
+    // Refuses with the message when the data point is not the last recorded one.
+    bool IsLastRecorded(bool tell);
+    bool HasRun() const;
+    void EditLaserFocusAt(CPoint pixel);
+    void ShowPositionStatus(CPoint client);
+    void ShowRegionStatus(CPoint start, CPoint end);
+
+    void OnZoomIn();
+    void OnZoomOut();
+    void ToggleFlag(bool& flag);
+    void OnElementsVisible();
+    void ApplyStayOnTop();
+    void OnNewWindow();
+    void OnAddComment();
+    void OnLaserOn();
+    void OnUpdateLaserOn(CCmdUI* pCmdUI);
+    void OnCalcDetectionImage();
+    void OnOptimizeContrast();
+    void OnSaveAsBmp();
+    void ArmTool(int tool);
+
+    bool m_Preview = false;
+    int m_ZoomLevel = 0;
+    bool m_Rebuild = false;
+    std::unique_ptr<CUnifiedBitmap> m_pDisplay;
+};
