@@ -17,7 +17,6 @@
 #include "imaging/Guiding.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
-#include "run/PlaceholderView.h"
 #include "run/RunDoc.h"
 #include "ui/ChildFrm.h"
 #include "ui/MainFrm.h"

@@ -100,7 +100,10 @@ CDataPointView* CDataPointView::OpenWindow(CDataPointDoc* doc, bool preview, CFr
     if (!tmpl || !doc) return nullptr;
     CFrameWnd* frame = tmpl->CreateNewFrame(doc, other);
     if (!frame) return nullptr;
-    auto* view = DynamicDowncast<CDataPointView>(frame->GetActiveView());
+    // The frame makes its view active only in its initial update.
+    CDataPointView* view = nullptr;
+    for (CWnd* child : frame->GetChildren())
+        if ((view = DynamicDowncast<CDataPointView>(child))) break;
     if (view) view->SetPreview(preview);
     tmpl->InitialUpdateFrame(frame, doc, true);
     return view;

@@ -4,6 +4,7 @@
 #include "app/Resource.h"
 #include "datapoint/DataPointDoc.h"
 #include "datapoint/DataPointView.h"
+#include "datapoint/Hint.h"
 #include "framework/Archive.h"
 #include "framework/ArchiveFile.h"
 #include "framework/DocTemplate.h"
@@ -288,4 +289,20 @@ int CRunDoc::FindDataPointWithPictures(int start, int step)
 void CRunDoc::ShowPreview(CDataPointDoc* dp)
 {
     if (!m_PreviewVisible || !dp || !(dp->m_pPreview || dp->m_CellStored)) return;
+    const CMorvaxApp* app = GetMorvaxApp();
+    auto* mainFrame = app ? DynamicDowncast<CMDIFrameWnd>(app->m_pMainWnd) : nullptr;
+    bool shown = false;
+    if (mainFrame)
+        for (CMDIChildWnd* frame : mainFrame->GetChildFrames()) {
+            auto* view = DynamicDowncast<CDataPointView>(frame->GetActiveView());
+            if (!view || !view->IsPreview()) continue;
+            dp->AddView(view);
+            view->DiscardDisplay();
+            shown = true;
+        }
+    // A run shows its preview: the first one opens the window.
+    if (!shown && !CDataPointView::OpenWindow(dp, true)) return;
+    CHint hint(CHint::kNewPreview, 0, 0, 0, 0);
+    dp->UpdateAllViews(nullptr, 0, &hint);
+    dp->UpdateTitle();
 }

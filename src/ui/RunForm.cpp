@@ -71,6 +71,9 @@ CRunForm::CRunForm() : CFormView(kTemplate), m_RepeatStart(CurrentClock().TickCo
     MapCommand(IDC_LOAD, &CRunForm::OnLoad);
     MapCommand(IDC_NEW, &CRunForm::OnNew);
     MapCommand(ID_ADD_COMMENT, &CRunForm::OnAddComment);
+    MapCommand(ID_SAVE_AS_BMP, [this] {
+        if (CRunDoc* run = GetDocument()) run->ExportPictures(0);
+    });
 }
 
 CRunDoc* CRunForm::GetDocument() const

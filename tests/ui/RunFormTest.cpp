@@ -4,6 +4,7 @@
 #include "run/RunFixture.h"
 
 #include "app/Resource.h"
+#include "datapoint/DataPointView.h"
 #include "framework/DocTemplate.h"
 #include "framework/Frame.h"
 #include "ui/RunForm.h"
@@ -29,12 +30,14 @@ protected:
 
     void Click(CRunForm& form, int id, int code = BN_CLICKED) { form.ControlNotify(id, code); }
 
-    // The data point each data point window of the run shows, oldest window first.
-    std::vector<int> WindowNumbers() const
+    // The data point each data point window (or each preview window) shows, oldest window first.
+    std::vector<int> WindowNumbers(bool previews = false) const
     {
         std::vector<int> numbers;
-        for (CMDIChildWnd* frame : static_cast<CMDIFrameWnd*>(m_App.m_pMainWnd)->GetChildFrames())
-            if (auto* dp = DynamicDowncast<CDataPointDoc>(frame->GetActiveDocument())) numbers.push_back(dp->m_Number);
+        for (CMDIChildWnd* frame : static_cast<CMDIFrameWnd*>(m_App.m_pMainWnd)->GetChildFrames()) {
+            auto* view = DynamicDowncast<CDataPointView>(frame->GetActiveView());
+            if (view && view->IsPreview() == previews) numbers.push_back(view->GetDocument()->m_Number);
+        }
         return numbers;
     }
 
@@ -143,12 +146,22 @@ TEST_F(RunFormTest, WithoutAutoLoadOnlyTheTimeFollowsAndWithItTheWindowMoves)
     // The live window follows the recording; browsing has opened no other.
     ASSERT_EQ(WindowNumbers(), (std::vector<int>{5}));
 
+    // Without "Auto Load" the time and the preview follow (the first step opens the preview).
     form.m_CurrentNumber = 1;
     Click(form, IDC_STEP_FORWARD);
     EXPECT_EQ(form.m_CurrentNumber, 2);
     EXPECT_EQ(form.GetDlgItemText(IDC_TIME_TEXT), "00:01:01");
     EXPECT_EQ(WindowNumbers(), (std::vector<int>{5}));
+    EXPECT_EQ(WindowNumbers(true), (std::vector<int>{2}));
+    Click(form, IDC_STEP_FORWARD);
+    EXPECT_EQ(WindowNumbers(), (std::vector<int>{5}));
+    EXPECT_EQ(WindowNumbers(true), (std::vector<int>{3}));
     EXPECT_EQ(m_pRun->m_CurrentDataPoint, 0);
+    // Without a preview the run shows none.
+    m_pRun->m_PreviewVisible = false;
+    Click(form, IDC_STEP_BACK);
+    EXPECT_EQ(form.GetDlgItemText(IDC_TIME_TEXT), "00:01:01");
+    EXPECT_EQ(WindowNumbers(true), (std::vector<int>{3}));
 
     // "Auto Load": the data point reached is loaded into the run's data point window.
     form.CheckDlgButton(IDC_AUTO_LOAD, 1);
@@ -158,6 +171,7 @@ TEST_F(RunFormTest, WithoutAutoLoadOnlyTheTimeFollowsAndWithItTheWindowMoves)
     EXPECT_EQ(WindowNumbers(), (std::vector<int>{5, 3}));
     Click(form, IDC_STEP_FORWARD);
     EXPECT_EQ(WindowNumbers(), (std::vector<int>{5, 4}));
+    EXPECT_EQ(WindowNumbers(true), (std::vector<int>{3}));
     EXPECT_EQ(m_pRun->m_CurrentDataPoint, 4);
 
     // "New" opens another window on the current data point; "Load" moves one window there.
