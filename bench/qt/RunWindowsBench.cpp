@@ -10,6 +10,7 @@
 #include "app/Morvax.h"
 #include "app/Resource.h"
 #include "datapoint/DataPointDoc.h"
+#include "datapoint/DataPointView.h"
 #include "framework/DocTemplate.h"
 #include "framework/Frame.h"
 #include "platform/FileSystem.h"
@@ -122,11 +123,14 @@ private:
     QWidget* m_pWatched;
 };
 
-// The drawing surface of the data point window that the run's navigation uses.
+// The drawing surface of the data point window that the run's navigation uses (not the preview).
 QWidget* DataPointSurface(const CRunDoc& run)
 {
     CDataPointDoc* dp = run.m_DataPoints.Lookup(run.m_CurrentDataPoint);
-    CView* view = dp ? dp->GetFirstView() : nullptr;
+    CDataPointView* view = nullptr;
+    for (CView* candidate : dp ? dp->GetViews() : std::vector<CView*>())
+        if (auto* dataPointView = DynamicDowncast<CDataPointView>(candidate); dataPointView && !dataPointView->IsPreview())
+            view = dataPointView;
     QWidget* widget = view ? QtWndPeer::Of(view)->Widget() : nullptr;
     auto* scrolled = qobject_cast<QAbstractScrollArea*>(widget);
     return scrolled ? scrolled->viewport() : widget;
