@@ -1,25 +1,12 @@
 // export-path, export-comment: the run's laser path table and comments as text files in its directory.
 
 #include "cli/CliCommand.h"
-#include "framework/ArchiveFile.h"
-#include "platform/FileSystem.h"
-#include "run/RunDoc.h"
+#include "cli/RunFile.h"
 
 #include <cstdio>
 #include <memory>
 
 namespace {
-
-// Reads the run as the program opens it: its directory becomes the one the file is in.
-std::unique_ptr<CRunDoc> ReadRun(const std::string& path)
-{
-    if (!FileExists(path)) throw CliFailure("cannot read " + path + ": no such file");
-    auto run = std::make_unique<CRunDoc>();
-    CString reason;
-    if (LoadRecordFile(path, [&run](CArchive& ar) { run->Serialize(ar); }, reason) != RecordFileStatus::Loaded)
-        throw CliFailure("cannot read " + path + ": " + reason);
-    return run;
-}
 
 int RunExport(const CliArgs& args, CString (CRunDoc::*exportText)())
 {

@@ -27,7 +27,7 @@ void CDataPointDoc::ComposeDisplay(std::unique_ptr<CUnifiedBitmap>& display, con
     DisplayPictures pictures;
     pictures.cell = cell;
     pictures.laser = layers.laser ? GetLaserImage() : nullptr;
-    pictures.cone = layers.detection || layers.cell ? GetConeImage() : nullptr;
+    pictures.cone = layers.detection ? GetConeImage() : nullptr;
     if (layers.compare) {
         if (CDataPointDoc* reference = FindReferenceDataPoint()) {
             pictures.compareCell = reference->GetCellImage();

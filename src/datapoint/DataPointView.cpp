@@ -100,13 +100,23 @@ CDataPointView* CDataPointView::OpenWindow(CDataPointDoc* doc, bool preview, CFr
     if (!tmpl || !doc) return nullptr;
     CFrameWnd* frame = tmpl->CreateNewFrame(doc, other);
     if (!frame) return nullptr;
-    // The frame makes its view active only in its initial update.
     CDataPointView* view = nullptr;
     for (CWnd* child : frame->GetChildren())
         if ((view = DynamicDowncast<CDataPointView>(child))) break;
     if (view) view->SetPreview(preview);
     tmpl->InitialUpdateFrame(frame, doc, true);
     return view;
+}
+
+void CDataPointView::DiscardDisplay()
+{
+    m_pDisplay.reset();
+    if (m_DragKind == kDragHandle) {
+        if (GetCapture() == this) ReleaseCapture();
+        m_DragKind = kNoDrag;
+        m_pDragObject = nullptr;
+        m_DragHandle = -1;
+    }
 }
 
 // ---- Zoom and coordinates ----
@@ -405,7 +415,7 @@ bool CDataPointView::IsLastRecorded(bool tell)
 void CDataPointView::ArmTool(int tool)
 {
     m_Tool = tool;
-    if (tool == kNewFocusPosition) SetCursor(m_hToolCursor);
+    SetCursor(tool == kNewFocusPosition ? m_hToolCursor : IDC_ARROW);
 }
 
 void CDataPointView::OnLButtonDown(UINT nFlags, CPoint point)
@@ -545,6 +555,8 @@ void CDataPointView::OnLButtonDblClk(UINT nFlags, CPoint point)
 
 void CDataPointView::OnContextMenu(CWnd*, CPoint point)
 {
+    // The menu's commands travel the main window's route: this view's window is the active one.
+    if (auto* frame = DynamicDowncast<CMDIChildWnd>(GetParentFrame())) frame->MDIActivate();
     TrackPopupMenu(IDR_DATAPOINT_CONTEXT, point);
 }
 

@@ -60,8 +60,9 @@ public:
     // Preview mode is fixed before the initial update.
     void SetPreview(bool preview) { m_Preview = preview; }
     bool IsPreview() const { return m_Preview; }
-    // Forgets the composed picture (the view now shows another data point).
-    void DiscardDisplay() { m_pDisplay.reset(); }
+    // Forgets the composed picture (the view now shows another data point); a handle drag, whose
+    // focus belongs to the data point left, ends.
+    void DiscardDisplay();
     // Writes the client area as it is shown into a BMP file; false when it cannot be written.
     bool SaveAsBitmap(const CString& fileName);
 

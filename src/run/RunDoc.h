@@ -78,6 +78,8 @@ public:
     // be written are reported once, at the end. The number of files written.
     int ExportPictureRange(int start, int stop, const std::function<void(int)>& progress = {});
     CString GetPictureExportFileName(int number);
+    // Snapshots of the last export that could not be written.
+    int GetExportFailureCount() const { return m_ExportFailed; }
 
     // The run's text window (opened when it has none) and what it shows.
     CEditView* GetTextView();
@@ -115,6 +117,7 @@ public:
     LONG m_ExportStart = 1;
     LONG m_ExportStop = 1;
     CRect m_ExportRegion;
+    CString m_ExportDirectory;  // where snapshots go, with trailing slash; empty: the run directory
     CRect m_DetectionRegion;    // picture pixels, copied into every new data point
     CRect m_ContrastRegion;
     LONG m_SizeLimit = kDefaultSizeLimit;

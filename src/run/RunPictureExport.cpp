@@ -9,7 +9,8 @@
 
 CString CRunDoc::GetPictureExportFileName(int number)
 {
-    return Format("%sMorvax%04i.BMP", GetRunDirectory(true).c_str(), number);
+    const CString directory = m_ExportDirectory.empty() ? GetRunDirectory(true) : m_ExportDirectory;
+    return Format("%sMorvax%04i.BMP", directory.c_str(), number);
 }
 
 void CRunDoc::WriteSnapshot(CView* view, CDataPointDoc* dp)

@@ -1,0 +1,96 @@
+// morvax-cli export-pictures: the data point view's snapshots of a stored run, drawn without a display.
+
+#include "cli/RunCli.h"
+#include "support/TempDir.h"
+
+#include "datapoint/DataPointDoc.h"
+#include "framework/ArchiveFile.h"
+#include "platform/FileSystem.h"
+#include "run/RunDoc.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ExportPicturesCommandTest : public ::testing::Test {
+protected:
+    // A run of two data points with 6 × 4 cell pictures: grey levels 0x40 and 0x80 (high bytes).
+    ExportPicturesCommandTest()
+    {
+        CAcquisitionParams params;
+        params.m_Width = 12;
+        params.m_Height = 8;
+        params.m_CellBinning = 2;
+        params.m_SeparateLaserImage = 0;
+        const CString directory = m_Dir.Directory();
+        CRunDoc run;
+        run.m_RunDirectory = directory;
+        for (WORD n = 1; n <= 2; ++n) {
+            auto* dp = new CDataPointDoc(params);
+            for (WORD y = 0; y < 4; ++y)
+                for (WORD x = 0; x < 6; ++x) dp->m_pCell->Set16(x, y, static_cast<WORD>(n * 0x4000));
+            dp->m_Number = n;
+            dp->SaveImages(directory);
+            run.m_DataPoints.Store(n, dp);
+        }
+        run.m_DataPointCount = 2;
+        EXPECT_TRUE(StoreRecordFile("CRunDoc", "Save", m_Dir / "R1.run", [&run](CArchive& ar) { run.Serialize(ar); }));
+    }
+
+    std::vector<BYTE> Bytes(const std::string& name)
+    {
+        std::vector<BYTE> bytes;
+        ReadWholeFile(m_Dir / ("out/" + name), bytes);
+        return bytes;
+    }
+
+    TempDir m_Dir;
+};
+
+TEST_F(ExportPicturesCommandTest, WritesOneSnapshotPerDataPointShowingThatDataPoint)
+{
+    const CliResult r = RunCli("export-pictures " + m_Dir / "R1.run " + m_Dir / "out");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "2 pictures written into " + m_Dir / "out/\n");
+    struct Case {
+        const char* file;
+        BYTE level;  // 255 × high byte / 256
+    };
+    for (const Case& c : {Case{"Morvax0001.BMP", 0x3F}, Case{"Morvax0002.BMP", 0x7F}}) {
+        const std::vector<BYTE> bytes = Bytes(c.file);
+        ASSERT_EQ(bytes.size(), 54u + 6 * 4 * 4) << c.file;
+        EXPECT_EQ(bytes[0], 'B');
+        EXPECT_EQ(bytes[18], 6);   // width
+        EXPECT_EQ(bytes[22], 4);   // height
+        EXPECT_EQ(bytes[28], 32);  // bits per pixel
+        EXPECT_EQ(std::vector<BYTE>(bytes.begin() + 54, bytes.begin() + 58), (std::vector<BYTE>{c.level, c.level, c.level, 0}))
+            << c.file;
+    }
+}
+
+TEST_F(ExportPicturesCommandTest, RangeAndZoom)
+{
+    const CliResult r = RunCli("export-pictures " + m_Dir / "R1.run " + m_Dir / "out --from 2 --to 2 --zoom -1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(FileExists(m_Dir / "out/Morvax0001.BMP"));
+    // Twice the picture: 12 × 8 pixels.
+    EXPECT_EQ(Bytes("Morvax0002.BMP").size(), 54u + 12 * 8 * 4);
+}
+
+TEST_F(ExportPicturesCommandTest, RefusesBadArgumentsAndMissingRuns)
+{
+    struct Case {
+        std::string args;
+        int status;
+    };
+    const Case cases[] = {
+        {"export-pictures " + m_Dir / "R1.run", 2},
+        {"export-pictures " + m_Dir / "R1.run " + m_Dir / "out --zoom 8", 2},
+        {"export-pictures " + m_Dir / "R1.run " + m_Dir / "out --from x", 2},
+        {"export-pictures " + m_Dir / "none.run " + m_Dir / "out", 1},
+        {"export-pictures " + m_Dir / "R1.run " + m_Dir / "out --from 3", 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RunCli(c.args).status, c.status) << c.args;
+}
+
+}  // namespace

@@ -1,0 +1,546 @@
+// The data point view in the program: painting and overlays, zoom, status texts, the reference
+// picture of the compare layer, the tools on the last recorded and on older data points, the
+// detection and contrast commands, and the picture export of the run's data point windows.
+
+#include "run/RunFixture.h"
+
+#include "app/Resource.h"
+#include "beam/BeamGuiding.h"
+#include "beam/BeamStop.h"
+#include "datapoint/DataPointView.h"
+#include "datapoint/PictureExport.h"
+#include "framework/Dialog.h"
+#include "datapoint/Hint.h"
+#include "framework/Frame.h"
+#include "framework/RecordingDC.h"
+#include "platform/FileSystem.h"
+#include "ui/MainFrm.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+class DataPointViewTest : public RunFixture {
+protected:
+    // 6 × 4 cell pictures (binning 2 of 12 × 8), 400 nm per picture pixel, no laser picture.
+    static CAcquisitionParams ViewParams()
+    {
+        CAcquisitionParams p = SmallParams();
+        p.m_NmPerPixel = CSize(200, 200);
+        return p;
+    }
+
+    // A data point of the active run whose cell picture is value everywhere but row 0 (top).
+    CDataPointDoc* Record(WORD value, WORD top = 0xFF00, bool withCell = true)
+    {
+        auto dp = std::make_unique<CDataPointDoc>(ViewParams());
+        if (withCell) {
+            for (WORD y = 0; y < 4; ++y)
+                for (WORD x = 0; x < 6; ++x) dp->m_pCell->Set16(x, y, y == 0 ? top : value);
+        } else {
+            dp->m_pCell.reset();
+        }
+        CDataPointDoc* added = dp.get();
+        Run()->AddDataPoint(std::move(dp));
+        return added;
+    }
+
+    CRunDoc* Run() { return m_App.GetActiveRunDoc(); }
+
+    static CDataPointView* ViewOf(const CDataPointDoc* dp)
+    {
+        for (CView* view : dp->GetViews())
+            if (auto* dataPointView = DynamicDowncast<CDataPointView>(view)) return dataPointView;
+        return nullptr;
+    }
+
+    // Sizes the view's window (windows of the headless host have no size of their own).
+    static void Size(CDataPointView* view, int cx, int cy) { view->GetParentFrame()->MoveWindow(0, 0, cx, cy); }
+
+    static CBitmap Render(CDataPointView* view)
+    {
+        CBitmap bitmap;
+        EXPECT_TRUE(RenderWindow(*view, bitmap));
+        return bitmap;
+    }
+
+    CString Pane(UINT id)
+    {
+        auto* frame = DynamicDowncast<CMainFrame>(m_App.m_pMainWnd);
+        const CStatusBar& bar = frame->GetStatusBar();
+        return bar.GetPaneText(bar.CommandToIndex(id));
+    }
+
+    static CBeamStop* FocusAtPixel(CDataPointDoc* dp, CPoint pixel, const CBeamStopDlg& templ)
+    {
+        auto* focus = new CBeamStop(dp->PixelToNm(pixel), CPoint(0, 4000), CPoint(400, 400), templ);
+        if (!dp->m_pLaserPath) dp->m_pLaserPath = std::make_unique<CBeamPath>();
+        dp->m_pLaserPath->AddStop(focus);
+        return focus;
+    }
+
+    static size_t FocusCount(const CDataPointDoc* dp)
+    {
+        return dp->m_pLaserPath ? static_cast<size_t>(dp->m_pLaserPath->GetCount()) : 0;
+    }
+};
+
+TEST_F(DataPointViewTest, DataPointWindowsShowTheDataPointView)
+{
+    CDataPointDoc* dp = Record(0x8000);
+    CDataPointView* view = ViewOf(dp);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->IsPreview());
+    EXPECT_EQ(view->GetTotalSize(), CSize(6, 4));
+}
+
+TEST_F(DataPointViewTest, PaintingShowsThePictureTheBorderBlackBeyondAndTheDetectionRegion)
+{
+    CDataPointDoc* dp = Record(0x8000);
+    CDataPointView* view = ViewOf(dp);
+    Size(view, 8, 6);
+    dp->m_DetectionRegion = CRect(1, 1, 3, 3);
+    const CBitmap picture = Render(view);
+    struct Case {
+        int x, y;
+        uint32_t pixel;
+    };
+    const Case cases[] = {
+        {0, 0, 0xFEFEFE}, {5, 3, 0x7F7F7F},  // the composed picture (white row: 255 × 0x80 / 256)
+        {6, 0, 0x000000}, {0, 4, 0x000000},  // black beyond the picture
+        {7, 0, 0x808080}, {7, 4, 0x808080},  // right edge one pixel outside, grey
+        {1, 5, 0x808080}, {0, 5, 0x000000},  // bottom edge, drawn to the left without its last pixel
+        {1, 1, 0xFF0000}, {2, 2, 0xFF0000},  // the detection region framed in red
+    };
+    for (const Case& c : cases) EXPECT_EQ(picture.GetPixel(c.x, c.y), c.pixel) << c.x << ", " << c.y;
+}
+
+TEST_F(DataPointViewTest, ZoomStopsAtItsLimitsAndTellsViewsThatMarkTheOthers)
+{
+    CDataPointDoc* dp = Record(0x8000);
+    CDataPointView* view = ViewOf(dp);
+    CDataPointView* marking = CDataPointView::OpenWindow(dp, false);
+    CDataPointView* notMarking = CDataPointView::OpenWindow(dp, false);
+    ASSERT_TRUE(marking && notMarking);
+    notMarking->m_ViewsMarked = false;
+    marking->ValidateRect();
+    notMarking->ValidateRect();
+
+    view->OnCmdMsg(ID_ZOOM_IN);
+    CRect area;
+    EXPECT_TRUE(marking->GetUpdateRect(&area));
+    EXPECT_FALSE(notMarking->GetUpdateRect(&area));
+
+    for (int i = 0; i < 10; ++i) view->OnCmdMsg(ID_ZOOM_IN);
+    EXPECT_EQ(view->GetZoomLevel(), CDataPointView::kMinZoomLevel);
+    EXPECT_EQ(view->GetTotalSize(), CSize(6 * 128, 4 * 128));
+    for (int i = 0; i < 20; ++i) view->OnCmdMsg(ID_ZOOM_OUT);
+    EXPECT_EQ(view->GetZoomLevel(), CDataPointView::kMaxZoomLevel);
+    EXPECT_EQ(view->GetZoom(), 1.0 / 128);
+}
+
+TEST_F(DataPointViewTest, StatusTextsShowMicrometres)
+{
+    CDataPointDoc* dp = Record(0x8000);
+    CDataPointView* view = ViewOf(dp);
+    // Pixel (10, 20) at 200 nm per sensor pixel and binning 2.
+    view->OnMouseMove(0, CPoint(10, 20));
+    EXPECT_EQ(Pane(ID_INDICATOR_POSITION), "X: 4.0 Y: 8.0                ");
+
+    // Measuring 3 × 4 pixels: 1.2 µm × 1.6 µm, distance 2.0 µm, area 1.92 µm².
+    view->OnCmdMsg(ID_MEASURE_DISTANCE);
+    view->OnLButtonDown(MK_LBUTTON, CPoint(1, 0));
+    view->OnMouseMove(MK_LBUTTON, CPoint(4, 4));
+    EXPECT_EQ(Pane(ID_INDICATOR_REGION), "X: 0.4 Y: 0.0   W: 1.2 H: 1.6    D: 2.0   A: 1.9                      ");
+    // A distance too short for its root shows the squared value.
+    EXPECT_EQ(CDataPointView::FormatRegion(0, 0, 0.001, 0),
+              "X: 0.0 Y: 0.0   W: 0.0 H: 0.0    D: 0.0   A: 0.0                      ");
+}
+
+TEST_F(DataPointViewTest, ReferencePictureIsSearchedDownwardAndNeverBeforeTheFirst)
+{
+    CDataPointDoc* first = Record(0x1000);
+    CDataPointDoc* second = Record(0x2000);
+    Record(0, 0, false);  // 3: no cell picture
+    CDataPointDoc* fourth = Record(0x4000);
+    struct Case {
+        LONG mode, number, offset;
+        CDataPointDoc* reference;
+    };
+    const Case cases[] = {
+        {0, 3, 0, second},     // fixed 3 has no cell picture: 2
+        {0, 1, 0, first},
+        {0, 9, 0, fourth},     // beyond the run: its last one
+        {0, 0, 0, nullptr},
+        {1, 0, 1, second},     // 4 - 1 = 3 has none: 2
+        {1, 0, 3, first},
+        {1, 0, 4, nullptr},    // 0: before the first data point
+        {1, 0, 5, nullptr},
+    };
+    for (const Case& c : cases) {
+        m_App.m_ReferenceMode = c.mode;
+        m_App.m_ReferenceNumber = c.number;
+        m_App.m_ReferenceOffset = c.offset;
+        EXPECT_EQ(fourth->FindReferenceDataPoint(), c.reference) << c.mode << " " << c.number << " " << c.offset;
+    }
+}
+
+TEST_F(DataPointViewTest, CompareLayerTurnsTheLaserLayerOffAndShowsTheReference)
+{
+    CAcquisitionParams params = ViewParams();
+    params.m_SeparateLaserImage = 1;
+    params.m_LaserBinning = 2;
+    auto withLaser = std::make_unique<CDataPointDoc>(params);
+    withLaser->m_pCell->FillWhite();
+    CDataPointDoc* dp = withLaser.get();
+    Record(0x8000, 0x8000);  // the reference: 1
+    Run()->AddDataPoint(std::move(withLaser));
+    dp->m_pLaser = std::make_unique<CImage>(6, 4, true, 8);
+    dp->m_pLaser->FillWhite();
+    m_App.m_ReferenceMode = 0;
+    m_App.m_ReferenceNumber = 1;
+    CDataPointView* view = ViewOf(dp);
+    Size(view, 6, 4);
+    // Cell and laser: grey 192 × 255 / 256 = 191 plus red 128 × 255 / 256 = 127.
+    EXPECT_EQ(Render(view).GetPixel(3, 2), 0xFFBFBFu);
+    // Compare: cell 160 × 255 / 256 = 159 grey, no laser, reference green 95 × 128 / 256 = 47.
+    view->OnCmdMsg(ID_COMPARE_VISIBLE);
+    EXPECT_EQ(Render(view).GetPixel(3, 2), 0x9FCE9Fu);
+}
+
+TEST_F(DataPointViewTest, ToolsOnAnOlderDataPointChangeNothingThatDrivesTheLaser)
+{
+    CDataPointDoc* old = Record(0x8000);
+    FocusAtPixel(old, CPoint(1, 1), m_App.GetBeamStopTemplate());
+    auto* focus = static_cast<CBeamStop*>(old->m_pLaserPath->GetHead());
+    focus->m_Points = {old->PixelToNm(CPoint(5, 3)), old->PixelToNm(CPoint(4, 3))};
+    Record(0x8000);
+    ASSERT_FALSE(old->m_Active);
+    CDataPointView* view = CDataPointView::OpenWindow(old, false);
+    ASSERT_NE(view, nullptr);
+    m_Host.Clear();
+
+    struct Case {
+        UINT command;
+        CPoint click;
+        bool message;
+    };
+    const Case cases[] = {
+        {ID_NEW_LASER_FOCUS, CPoint(3, 3), true},
+        {ID_ADD_SPLINE, CPoint(1, 1), true},
+        {ID_DELETE_LASER_FOCUS, CPoint(1, 1), false},
+        {ID_DELETE_SPLINE, CPoint(5, 3), false},
+    };
+    for (const Case& c : cases) {
+        m_Host.Clear();
+        view->OnCmdMsg(c.command);
+        view->OnLButtonDown(MK_LBUTTON, c.click);
+        view->OnLButtonUp(0, c.click);
+        EXPECT_EQ(view->m_Tool, CDataPointView::kNoTool) << c.command;
+        EXPECT_EQ(m_Host.MessageTexts(),
+                  c.message ? std::vector<CString>{"Datapoint is no longer the last recorded"} : std::vector<CString>{})
+            << c.command;
+        EXPECT_EQ(FocusCount(old), 1u) << c.command;
+        EXPECT_EQ(focus->m_Points.size(), 2u) << c.command;
+    }
+
+    // The property dialog opens but its values are not taken.
+    m_Host.QueueDialog().Text(IDC_FOCUS_DWELL_TIME, "77").Press(IDOK);
+    const LONG dwell = focus->m_Dwell;
+    view->OnLButtonDblClk(MK_LBUTTON, CPoint(1, 1));
+    EXPECT_EQ(m_Host.Dialogs().size(), 1u);
+    EXPECT_EQ(focus->m_Dwell, dwell);
+
+    // A dragged handle moves in this data point only; the beam control is not told.
+    focus->m_Points.clear();
+    const CPoint before = focus->m_Position;
+    view->OnLButtonDown(MK_LBUTTON, CPoint(1, 1));
+    view->OnMouseMove(MK_LBUTTON, CPoint(2, 1));
+    view->OnLButtonUp(0, CPoint(3, 1));
+    EXPECT_EQ(focus->m_Position, before + CPoint(800, 0));
+    EXPECT_EQ(m_App.GetBeamGuiding()->GetBeamPath(), nullptr);
+}
+
+TEST_F(DataPointViewTest, NewFocusOnTheLastRecordedDataPointGoesToTheBeamControl)
+{
+    CDataPointDoc* dp = Record(0x8000);
+    CDataPointView* view = ViewOf(dp);
+    view->OnCmdMsg(ID_NEW_LASER_FOCUS);
+    EXPECT_EQ(view->GetCursor(), UINT(IDC_CURSOR_FOCUS_POSITION));
+    view->OnLButtonDown(MK_LBUTTON, CPoint(1, 2));
+    EXPECT_EQ(view->GetCursor(), UINT(IDC_CURSOR_FOCUS_DIRECTION));
+    view->OnLButtonDown(MK_LBUTTON, CPoint(4, 2));
+    ASSERT_EQ(FocusCount(dp), 1u);
+    const auto* focus = static_cast<const CBeamStop*>(dp->m_pLaserPath->GetHead());
+    EXPECT_EQ(focus->m_Position, CPoint(400, 800));
+    EXPECT_EQ(focus->m_Direction, CPoint(1200, 0));
+    const CBeamPath* played = m_App.GetBeamGuiding()->GetBeamPath();
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(played->GetCount(), 1);
+    EXPECT_TRUE(m_Host.MessageTexts().empty());
+}
+
+TEST_F(DataPointViewTest, HandleDragEndsWhenTheViewMovesToANewDataPoint)
+{
+    CDataPointDoc* first = Record(0x8000);
+    CBeamStop* focus = FocusAtPixel(first, CPoint(1, 1), m_App.GetBeamStopTemplate());
+    CDataPointView* view = ViewOf(first);
+    view->OnLButtonDown(MK_LBUTTON, CPoint(1, 1));
+    ASSERT_EQ(view->m_DragKind, CDataPointView::kDragHandle);
+    CDataPointDoc* second = Record(0x8000);
+    ASSERT_EQ(view->GetDocument(), second);
+    const CPoint before = focus->m_Position;
+    view->OnMouseMove(MK_LBUTTON, CPoint(3, 2));
+    view->OnLButtonUp(0, CPoint(3, 2));
+    EXPECT_EQ(focus->m_Position, before);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
+TEST_F(DataPointViewTest, HitRadiusEndsAtAHundredThousandSquarePixels)
+{
+    CAcquisitionParams params;
+    params.m_NmPerPixel = CSize(1, 1);
+    CDataPointDoc dp(params);
+    FocusAtPixel(&dp, CPoint(0, 0), m_App.GetBeamStopTemplate());
+    static_cast<CBeamStop*>(dp.m_pLaserPath->GetHead())->m_Direction = CPoint(0, -50000);
+    struct Case {
+        LONG x, y;
+        bool hit;
+    };
+    const Case cases[] = {{300, 0, true}, {316, 0, true}, {317, 0, false}, {223, 223, true}, {224, 224, false}};
+    for (const Case& c : cases) {
+        int handle = -1;
+        EXPECT_EQ(dp.HitTest(c.x, c.y, handle) != nullptr, c.hit) << c.x << ", " << c.y;
+        if (c.hit) {
+            EXPECT_EQ(handle, int(CBeamStop::kPositionHandle));
+        }
+    }
+}
+
+TEST_F(DataPointViewTest, DetectionAndContrastTakeTheSelectionOrTheWholePicture)
+{
+    CDataPointDoc* dp = Record(0x8000);
+    CDataPointView* view = ViewOf(dp);
+    CRunDoc* run = Run();
+
+    // Calc Detection Image with a null selection after an earlier region: the whole picture.
+    dp->m_DetectionRegion = run->m_DetectionRegion = CRect(1, 1, 3, 3);
+    view->OnCmdMsg(ID_CALC_DETECTION_IMAGE);
+    EXPECT_TRUE(dp->m_DetectionRegion.IsRectNull());
+    EXPECT_TRUE(run->m_DetectionRegion.IsRectNull());
+
+    // A region dragged with "Select Region" is kept in picture pixels and restricts the detection.
+    view->OnCmdMsg(ID_SELECT_REGION);
+    view->OnLButtonDown(MK_LBUTTON, CPoint(4, 3));
+    view->OnMouseMove(MK_LBUTTON, CPoint(1, 1));
+    view->OnLButtonUp(0, CPoint(1, 1));
+    EXPECT_EQ(view->m_Selection, CRect(1, 1, 4, 3));
+    EXPECT_EQ(run->m_ExportRegion, CRect(1, 1, 4, 3));
+    view->OnCmdMsg(ID_CALC_DETECTION_IMAGE);
+    EXPECT_EQ(dp->m_DetectionRegion, CRect(1, 1, 4, 3));
+    EXPECT_EQ(run->m_DetectionRegion, CRect(1, 1, 4, 3));
+    EXPECT_TRUE(view->m_Selection.IsRectNull());
+
+    view->m_Selection = CRect(0, 0, 2, 2);
+    view->OnCmdMsg(ID_OPTIMIZE_CONTRAST);
+    EXPECT_EQ(dp->m_ContrastRegion, CRect(0, 0, 2, 2));
+    EXPECT_EQ(run->m_ContrastRegion, CRect(0, 0, 2, 2));
+    view->OnCmdMsg(ID_OPTIMIZE_CONTRAST);
+    EXPECT_TRUE(dp->m_ContrastRegion.IsRectNull());
+    EXPECT_TRUE(run->m_ContrastRegion.IsRectNull());
+}
+
+TEST_F(DataPointViewTest, MovedWindowsLeaveThePreviewBehind)
+{
+    CDataPointDoc* first = Record(0x8000);
+    CDataPointView* preview = CDataPointView::OpenWindow(first, true);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->GetTotalSize(), CSize(100, 100));
+    CDataPointDoc* second = Record(0x4000);
+    EXPECT_EQ(preview->GetDocument(), first);
+    EXPECT_NE(ViewOf(second), nullptr);
+}
+
+TEST_F(DataPointViewTest, ComposedPictureIsKeptUntilThePicturesChangedHint)
+{
+    CDataPointDoc* dp = Record(0x8000);
+    CDataPointView* view = ViewOf(dp);
+    Size(view, 6, 4);
+    EXPECT_EQ(Render(view).GetPixel(2, 2), 0x7F7F7Fu);
+    dp->m_pCell->Set16(2, 2, 0x4000);
+    EXPECT_EQ(Render(view).GetPixel(2, 2), 0x7F7F7Fu);
+    CHint hint(CHint::kPicturesChanged, 0, 0, 0, 0);
+    dp->UpdateAllViews(nullptr, 0, &hint);
+    EXPECT_EQ(Render(view).GetPixel(2, 2), 0x3F3F3Fu);
+}
+
+TEST_F(DataPointViewTest, OtherViewsAreMarkedWhereTheyLook)
+{
+    CDataPointDoc* dp = Record(0x8000);
+    CDataPointView* view = ViewOf(dp);
+    Size(view, 8, 6);
+    CDataPointView* zoomed = CDataPointView::OpenWindow(dp, false);
+    ASSERT_NE(zoomed, nullptr);
+    Size(zoomed, 6, 4);
+    zoomed->OnCmdMsg(ID_ZOOM_IN);  // shows picture pixels (0, 0) to (3, 2)
+    const CBitmap picture = Render(view);
+    for (CPoint p : {CPoint(0, 0), CPoint(3, 0), CPoint(3, 2), CPoint(1, 2)})
+        EXPECT_EQ(picture.GetPixel(p.x, p.y), 0x00FF00u) << p.x << ", " << p.y;
+    EXPECT_EQ(picture.GetPixel(4, 1), 0x7F7F7Fu);
+    view->OnCmdMsg(ID_VIEWS_MARKED);
+    EXPECT_EQ(Render(view).GetPixel(3, 0), 0xFEFEFEu);
+}
+
+TEST_F(DataPointViewTest, RealizedPathsOfOtherDataPointsAreDrawnWhenAsked)
+{
+    CDataPointDoc* first = Record(0x8000);
+    FocusAtPixel(first, CPoint(2, 2), m_App.GetBeamStopTemplate());
+    first->m_pLaserPath->m_BeamOn = true;
+    CDataPointDoc* second = Record(0x8000);
+    CDataPointView* view = ViewOf(second);
+    Size(view, 6, 4);
+    auto spots = [&] {
+        CRecordingDC dc(CRect(0, 0, 6, 4));
+        view->Paint(dc);
+        return dc.CallsOf(DrawCall::Ellipse).size();
+    };
+    EXPECT_EQ(spots(), 0u);
+    view->OnCmdMsg(ID_REALIZED_LASER_PATH);
+    EXPECT_EQ(spots(), 1u);
+    first->m_pLaserPath->m_BeamOn = false;
+    EXPECT_EQ(spots(), 0u);
+}
+
+TEST_F(DataPointViewTest, ElementsDialogSetsLayersShiftAndStayOnTop)
+{
+    CDataPointDoc* dp = Record(0x8000);
+    CDataPointView* view = ViewOf(dp);
+    m_Host.QueueDialog()
+        .Value(IDC_SHOW_DETECTION_IMAGE, 0)
+        .Value(IDC_STAY_ON_TOP, 1)
+        .Text(IDC_BRIGHT_SHIFT, "3")
+        .Press(IDOK);
+    view->OnCmdMsg(ID_ELEMENTS_VISIBLE);
+    EXPECT_FALSE(view->m_ShowDetection);
+    EXPECT_TRUE(view->m_StayOnTop);
+    EXPECT_EQ(view->m_BrightShift, 3);
+    EXPECT_TRUE(view->GetParentFrame()->IsTopMost());
+
+    // A preview keeps showing the cell picture alone.
+    CDataPointView* preview = CDataPointView::OpenWindow(dp, true);
+    m_Host.QueueDialog().Value(IDC_SHOW_CELL_IMAGE, 0).Value(IDC_SHOW_COMPARE_IMAGE, 1).Text(IDC_BRIGHT_SHIFT, "1").Press(IDOK);
+    preview->OnCmdMsg(ID_ELEMENTS_VISIBLE);
+    EXPECT_TRUE(preview->m_ShowCell);
+    EXPECT_FALSE(preview->m_ShowCompare || preview->m_ShowLaser || preview->m_ShowDetection);
+    // The preview (every second pixel of every second row) in grey, shifted left by 1 within 8 bits.
+    Size(preview, 3, 2);
+    const CBitmap picture = Render(preview);
+    EXPECT_EQ(picture.GetPixel(0, 0), 0xFEFEFEu);  // 0xFF << 1
+    EXPECT_EQ(picture.GetPixel(0, 1), 0x000000u);  // 0x80 << 1
+}
+
+TEST_F(DataPointViewTest, ContextMenuCommandsReachTheViewAndItsDataPoint)
+{
+    CDataPointDoc* dp = Record(0x8000);
+    CDataPointView* view = ViewOf(dp);
+    m_Host.QueuePopupCommand(ID_ZOOM_IN);
+    view->OnContextMenu(view, CPoint(5, 5));
+    EXPECT_EQ(view->GetZoomLevel(), -1);
+
+    m_Host.QueuePopupCommand(ID_ADD_COMMENT);
+    m_Host.QueueDialog().Text(IDC_COMMENT_TEXT, "axon turns").Press(IDOK);
+    view->OnContextMenu(view, CPoint(5, 5));
+    EXPECT_EQ(dp->m_Comment, "axon turns");
+
+    m_Host.QueuePopupCommand(ID_NEW_WINDOW);
+    view->OnContextMenu(view, CPoint(5, 5));
+    EXPECT_EQ(dp->GetViewCount(), 2u);
+
+    const bool beamOn = m_App.GetBeamGuiding()->IsBeamOn();
+    view->OnCmdMsg(ID_LASER_ON);
+    EXPECT_NE(m_App.GetBeamGuiding()->IsBeamOn(), beamOn);
+    EXPECT_EQ(view->QueryCommand(ID_LASER_ON).m_nCheck, beamOn ? 0 : 1);
+}
+
+// ---- Picture export ----
+
+std::vector<BYTE> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The BMP of a 6 × 4 client area: rows 1..3 grey level body, row 0 (the last in the file) top.
+std::vector<BYTE> ExpectedSnapshot(BYTE body, BYTE top)
+{
+    std::vector<BYTE> bytes = {
+        'B', 'M', 150, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header: size 14 + 40 + 96, bits at 54
+        40, 0, 0, 0, 6, 0, 0, 0, 4, 0, 0, 0,              // information header: size, width, height
+        1, 0, 32, 0, 0, 0, 0, 0, 96, 0, 0, 0,             // planes, bits, no compression, image size
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    };
+    for (int row = 3; row >= 0; --row)
+        for (int x = 0; x < 6; ++x) {
+            const BYTE level = row == 0 ? top : body;
+            bytes.insert(bytes.end(), {level, level, level, 0});  // blue, green, red, 0
+        }
+    return bytes;
+}
+
+TEST_F(DataPointViewTest, ExportWritesEachDataPointWindowAsItShowsThatDataPoint)
+{
+    Record(0x4000);
+    CDataPointDoc* second = Record(0x8000);
+    CRunDoc* run = Run();
+    Size(ViewOf(second), 6, 4);
+    run->m_CurrentDataPoint = 2;
+
+    EXPECT_EQ(run->ExportPictureRange(1, 2), 2);
+    const CString directory = run->GetRunDirectory(false);
+    // 255 × 0x40 / 256 = 0x3F, 255 × 0x80 / 256 = 0x7F; the top row 255 × 0xFF / 256 = 0xFE.
+    EXPECT_EQ(FileBytes(directory + "Morvax0001.BMP"), ExpectedSnapshot(0x3F, 0xFE));
+    EXPECT_EQ(FileBytes(directory + "Morvax0002.BMP"), ExpectedSnapshot(0x7F, 0xFE));
+    EXPECT_TRUE(m_Host.MessageTexts().empty());
+    EXPECT_EQ(run->m_PictureExport, 0);
+}
+
+TEST_F(DataPointViewTest, ExportDialogRunsTheExportFromItsOkButton)
+{
+    Record(0x4000);
+    CDataPointDoc* second = Record(0x8000);
+    CRunDoc* run = Run();
+    Size(ViewOf(second), 6, 4);
+    run->m_CurrentDataPoint = 2;
+    m_Host.QueueDialog()
+        .Then([](CDialog& dlg) {
+            EXPECT_EQ(dlg.GetDlgItemInt(IDC_EXPORT_START_PICTURE), 2);
+            EXPECT_EQ(dlg.GetDlgItemInt(IDC_EXPORT_STOP_PICTURE), 2);
+        })
+        .Text(IDC_EXPORT_START_PICTURE, "1")
+        .Press(IDC_EXPORT_OK);
+    ViewOf(second)->OnCmdMsg(ID_SAVE_AS_BMP);
+    EXPECT_TRUE(FileExists(run->GetRunDirectory(false) + "Morvax0001.BMP"));
+    EXPECT_TRUE(FileExists(run->GetRunDirectory(false) + "Morvax0002.BMP"));
+    EXPECT_EQ(run->m_ExportStart, 1);
+    EXPECT_EQ(run->m_ExportStop, 2);
+}
+
+TEST_F(DataPointViewTest, FilesThatCannotBeWrittenAreReportedOnceAndTheExportGoesOn)
+{
+    Record(0x4000);
+    CDataPointDoc* second = Record(0x8000);
+    CRunDoc* run = Run();
+    Size(ViewOf(second), 6, 4);
+    run->m_CurrentDataPoint = 2;
+    run->m_ExportDirectory = m_Dir.Directory() + "missing/folder/";
+    m_Host.Clear();
+
+    EXPECT_EQ(run->ExportPictureRange(1, 2), 0);
+    EXPECT_EQ(run->GetExportFailureCount(), 2);
+    ASSERT_EQ(m_Host.Messages().size(), 1u);
+    EXPECT_NE(m_Host.Messages()[0].text.find("Morvax0001.BMP: cannot be written; 2 of 2 pictures are missing"),
+              CString::npos);
+}
+
+}  // namespace
