@@ -9,6 +9,9 @@
 #include "framework/String.h"
 #include "framework/View.h"
 
+#include <vector>
+
+class CDataPointDoc;
 class CDocTemplate;
 class CRunDoc;
 
@@ -57,8 +60,8 @@ private:
     // The playback interval of the general properties, in milliseconds.
     static DWORD RepeatInterval();
     void StartRepeat(RepeatMode mode);
-    // A data point of the run by number; null when it cannot be had.
-    class CDataPointDoc* CurrentDataPoint();
+    // The run's data point m_CurrentNumber; null when it cannot be had.
+    CDataPointDoc* CurrentDataPoint();
 
     void OnStepForward();
     void OnStepBack();
