@@ -198,4 +198,27 @@ TEST_F(RunFormTest, SliderReleaseGoesToItsPosition)
     EXPECT_EQ(form.m_CurrentNumber, 4);
 }
 
+TEST_F(RunFormTest, AddCommentAndSaveAsBmpConcernTheDataPointTheControlsShow)
+{
+    CRunForm& form = RecordRun(4);
+    form.m_CurrentNumber = 1;
+    Click(form, IDC_STEP_FORWARD);
+    // The slider was moved but not let go: the comment is for where it stands.
+    form.ControlEdited(IDC_DATA_POINT_SLIDER, 3);
+    m_Host.QueueDialog().Text(IDC_COMMENT_TEXT, "growth cone turned").Press(IDOK);
+    EXPECT_TRUE(form.OnCmdMsg(ID_ADD_COMMENT));
+    CDataPointDoc* dp = nullptr;
+    ASSERT_TRUE(m_pRun->GetDataPoint(3, dp));
+    EXPECT_EQ(dp->m_Comment, "growth cone turned");
+    ASSERT_TRUE(m_pRun->GetDataPoint(2, dp));
+    EXPECT_EQ(dp->m_Comment, "");
+
+    // "Save As BMP" exports the run: the export dialog for all of its data points.
+    m_Host.QueueDialog().Press(IDCANCEL);
+    EXPECT_TRUE(form.OnCmdMsg(ID_SAVE_AS_BMP));
+    ASSERT_FALSE(m_Host.Dialogs().empty());
+    EXPECT_EQ(m_Host.Dialogs().back().templateId, IDD_PICTURE_EXPORT);
+    EXPECT_EQ(m_pRun->m_PictureExport, 0);
+}
+
 }  // namespace
