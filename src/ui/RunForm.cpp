@@ -7,6 +7,8 @@
 #include "platform/Clock.h"
 #include "run/RunDoc.h"
 
+#include <algorithm>
+
 IMPLEMENT_DYNCREATE(CRunForm, CFormView)
 
 namespace {
@@ -151,14 +153,12 @@ void CRunForm::StartRepeat(RepeatMode mode)
 void CRunForm::RepeatTick()
 {
     if (m_RepeatMode == kRepeatOff) return;
-    const DWORD now = CurrentClock().TickCount();
-    // Unsigned differences stay right when the tick counter wraps.
-    if (now - m_RepeatStart < RepeatInterval()) return;
+    if (TimeToNextRepeat() > 0) return;
     static const int kDeltas[] = {0, +1, -1, +10, -10};
     const int before = m_CurrentNumber;
     Step(kDeltas[m_RepeatMode]);
     if (m_CurrentNumber == before) m_RepeatMode = kRepeatOff;
-    m_RepeatStart = now;
+    m_RepeatStart = CurrentClock().TickCount();
 }
 
 std::vector<CRunForm*> CRunForm::AllRunForms(const CDocTemplate* runTemplate)
@@ -171,15 +171,21 @@ std::vector<CRunForm*> CRunForm::AllRunForms(const CDocTemplate* runTemplate)
     return forms;
 }
 
-bool CRunForm::NextRepeatTick(const CDocTemplate* runTemplate, DWORD& tick)
+DWORD CRunForm::TimeToNextRepeat() const
+{
+    // Unsigned differences stay right when the tick counter wraps.
+    const DWORD elapsed = CurrentClock().TickCount() - m_RepeatStart;
+    const DWORD interval = RepeatInterval();
+    return elapsed >= interval ? 0 : interval - elapsed;
+}
+
+bool CRunForm::TimeToNextRepeat(const CDocTemplate* runTemplate, DWORD& milliseconds)
 {
     bool any = false;
-    const DWORD now = CurrentClock().TickCount();
     for (const CRunForm* form : AllRunForms(runTemplate)) {
         if (!form->IsRepeating()) continue;
-        // Compared as distances from now, so that a wrap of the counter orders them right.
-        const DWORD due = form->GetNextRepeatTick();
-        if (!any || static_cast<int32_t>(due - now) < static_cast<int32_t>(tick - now)) tick = due;
+        const DWORD wait = form->TimeToNextRepeat();
+        milliseconds = any ? std::min(milliseconds, wait) : wait;
         any = true;
     }
     return any;

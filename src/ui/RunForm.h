@@ -37,12 +37,12 @@ public:
     void OnIdleUpdate() { RepeatTick(); }
 
     bool IsRepeating() const { return m_RepeatMode != kRepeatOff; }
-    // The tick count at which the next repeat step is due (meaningful while repeating).
-    DWORD GetNextRepeatTick() const { return m_RepeatStart + RepeatInterval(); }
-    // The run forms of every run of the template, and the earliest tick at which one of them steps
-    // next (false when none repeats): the idle loop's schedule.
+    // Milliseconds until the next repeat step is due, 0 when it is (meaningful while repeating).
+    DWORD TimeToNextRepeat() const;
+    // The run forms of every run of the template; and for the idle loop's schedule, the time until
+    // the first of them steps next (false when none repeats).
     static std::vector<CRunForm*> AllRunForms(const CDocTemplate* runTemplate);
-    static bool NextRepeatTick(const CDocTemplate* runTemplate, DWORD& tick);
+    static bool TimeToNextRepeat(const CDocTemplate* runTemplate, DWORD& milliseconds);
 
     void OnInitialUpdate() override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;

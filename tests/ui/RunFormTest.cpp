@@ -93,9 +93,19 @@ TEST_F(RunFormTest, RepeatStepsAtThePlaybackIntervalAndEndsAtTheRunsEnd)
     CRunForm& form = RecordRun(4);
     form.m_CurrentNumber = 1;
     Click(form, IDC_REPEAT_FORWARD);
-    DWORD due = 0;
-    ASSERT_TRUE(CRunForm::NextRepeatTick(m_App.GetRunFormTemplate(), due));
-    EXPECT_EQ(due, m_Clock.TickCount() + 40);
+    DWORD wait = 0;
+    ASSERT_TRUE(CRunForm::TimeToNextRepeat(m_App.GetRunFormTemplate(), wait));
+    EXPECT_EQ(wait, 40u);
+    m_Clock.Advance(15);
+    ASSERT_TRUE(CRunForm::TimeToNextRepeat(m_App.GetRunFormTemplate(), wait));
+    EXPECT_EQ(wait, 25u);
+    m_Clock.Advance(30);  // overdue: at once
+    ASSERT_TRUE(CRunForm::TimeToNextRepeat(m_App.GetRunFormTemplate(), wait));
+    EXPECT_EQ(wait, 0u);
+    m_Clock.Advance(1000);  // an idle pass late by a second makes one step, not many
+    form.RepeatTick();
+    EXPECT_EQ(form.m_CurrentNumber, 2);
+    form.m_CurrentNumber = 1;
 
     std::vector<int> seen;
     for (int ms = 0; ms < 400; ++ms) {
@@ -106,7 +116,7 @@ TEST_F(RunFormTest, RepeatStepsAtThePlaybackIntervalAndEndsAtTheRunsEnd)
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
     // The step that found no further data point ended the repeating.
     EXPECT_FALSE(form.IsRepeating());
-    EXPECT_FALSE(CRunForm::NextRepeatTick(m_App.GetRunFormTemplate(), due));
+    EXPECT_FALSE(CRunForm::TimeToNextRepeat(m_App.GetRunFormTemplate(), wait));
 
     // Backwards by ten stops at the first; ">" and "<" stop a repeat at once.
     Click(form, IDC_REPEAT_BACK_10);
