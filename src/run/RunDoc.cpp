@@ -286,9 +286,9 @@ int CRunDoc::FindDataPointWithPictures(int start, int step)
     return start;
 }
 
-void CRunDoc::ShowPreview(CDataPointDoc* dp)
+bool CRunDoc::ShowPreview(CDataPointDoc* dp, bool open)
 {
-    if (!m_PreviewVisible || !dp || !(dp->m_pPreview || dp->m_CellStored)) return;
+    if (!m_PreviewVisible || !dp || !(dp->m_pPreview || dp->m_CellStored)) return false;
     const CMorvaxApp* app = GetMorvaxApp();
     auto* mainFrame = app ? DynamicDowncast<CMDIFrameWnd>(app->m_pMainWnd) : nullptr;
     bool shown = false;
@@ -300,9 +300,9 @@ void CRunDoc::ShowPreview(CDataPointDoc* dp)
             view->DiscardDisplay();
             shown = true;
         }
-    // A run shows its preview: the first one opens the window.
-    if (!shown && !CDataPointView::OpenWindow(dp, true)) return;
+    if (!shown && !(open && CDataPointView::OpenWindow(dp, true))) return false;
     CHint hint(CHint::kNewPreview, 0, 0, 0, 0);
     dp->UpdateAllViews(nullptr, 0, &hint);
     dp->UpdateTitle();
+    return true;
 }

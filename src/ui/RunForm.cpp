@@ -100,7 +100,11 @@ void CRunForm::OnInitialUpdate()
     UpdateSlider();
     m_CurrentNumber = 0;
     Step(+1);
-    if (CRunDoc* run = GetDocument()) run->ShowDataPoint(m_CurrentNumber);
+    CRunDoc* run = GetDocument();
+    if (!run) return;
+    // A run opened shows its preview; later steps move it.
+    if (CDataPointDoc* dp = CurrentDataPoint()) run->ShowPreview(dp, true);
+    run->ShowDataPoint(m_CurrentNumber);
 }
 
 void CRunForm::OnUpdate(CView*, LPARAM lHint, CObject*)
@@ -132,7 +136,7 @@ void CRunForm::Step(int delta)
     if (CDataPointDoc* dp = CurrentDataPoint()) {
         m_TimeText = dp->m_Elapsed.Format("%H:%M:%S");
         if (m_AutoLoad) run->ShowDataPoint(m_CurrentNumber);
-        else run->ShowPreview(dp);
+        else run->ShowPreview(dp, false);
         m_ShownNumber = m_CurrentNumber;
     }
     UpdateData(false);

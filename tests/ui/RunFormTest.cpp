@@ -150,46 +150,62 @@ TEST_F(RunFormTest, RepeatKeepsItsIntervalWhenTheTickCounterWraps)
     EXPECT_EQ(form.m_CurrentNumber, 2);
 }
 
-TEST_F(RunFormTest, WithoutAutoLoadOnlyTheTimeFollowsAndWithItTheWindowMoves)
+TEST_F(RunFormTest, StepsOnARecordingRunMoveNoWindowWithoutAutoLoad)
 {
     CRunForm& form = RecordRun(5);
-    // The live window follows the recording; browsing has opened no other.
+    // The live window follows the recording; the run shows no preview yet.
     ASSERT_EQ(WindowNumbers(), (std::vector<int>{5}));
-
-    // Without "Auto Load" the time and the preview follow (the first step opens the preview).
     form.m_CurrentNumber = 1;
     Click(form, IDC_STEP_FORWARD);
-    EXPECT_EQ(form.m_CurrentNumber, 2);
     EXPECT_EQ(form.GetDlgItemText(IDC_TIME_TEXT), "00:01:01");
     EXPECT_EQ(WindowNumbers(), (std::vector<int>{5}));
-    EXPECT_EQ(WindowNumbers(true), (std::vector<int>{2}));
-    Click(form, IDC_STEP_FORWARD);
-    EXPECT_EQ(WindowNumbers(), (std::vector<int>{5}));
-    EXPECT_EQ(WindowNumbers(true), (std::vector<int>{3}));
+    EXPECT_EQ(WindowNumbers(true), (std::vector<int>{}));
     EXPECT_EQ(m_pRun->m_CurrentDataPoint, 0);
-    // Without a preview the run shows none.
-    m_pRun->m_PreviewVisible = false;
-    Click(form, IDC_STEP_BACK);
+}
+
+TEST_F(RunFormTest, OpenedRunShowsItsPreviewWhichFollowsTheStepsWithoutAutoLoad)
+{
+    RecordRun(5);
+    const CString runFile = CRunDoc::GetRunFileName(m_pRun->GetRunDirectory(false));
+    m_pRun->OnCloseDocument();
+    ASSERT_EQ(WindowNumbers(), (std::vector<int>{}));
+    auto* run = DynamicDowncast<CRunDoc>(m_App.GetRunFormTemplate()->OpenDocumentFile(runFile.c_str()));
+    ASSERT_NE(run, nullptr);
+    auto& form = *DynamicDowncast<CRunForm>(run->GetFirstView());
+    // The first data point in its window and in the preview.
+    EXPECT_EQ(form.m_CurrentNumber, 1);
+    EXPECT_EQ(WindowNumbers(), (std::vector<int>{1}));
+    EXPECT_EQ(WindowNumbers(true), (std::vector<int>{1}));
+
+    // Without "Auto Load" only the time and the preview follow.
+    Click(form, IDC_STEP_FORWARD);
     EXPECT_EQ(form.GetDlgItemText(IDC_TIME_TEXT), "00:01:01");
-    EXPECT_EQ(WindowNumbers(true), (std::vector<int>{3}));
+    EXPECT_EQ(WindowNumbers(), (std::vector<int>{1}));
+    EXPECT_EQ(WindowNumbers(true), (std::vector<int>{2}));
+    Click(form, IDC_STEP_FORWARD_10);
+    EXPECT_EQ(form.GetDlgItemText(IDC_TIME_TEXT), "00:04:04");
+    EXPECT_EQ(WindowNumbers(), (std::vector<int>{1}));
+    EXPECT_EQ(WindowNumbers(true), (std::vector<int>{5}));
+    // A run without preview moves none.
+    run->m_PreviewVisible = false;
+    Click(form, IDC_STEP_BACK);
+    EXPECT_EQ(WindowNumbers(true), (std::vector<int>{5}));
 
     // "Auto Load": the data point reached is loaded into the run's data point window.
     form.CheckDlgButton(IDC_AUTO_LOAD, 1);
     Click(form, IDC_AUTO_LOAD);
     EXPECT_TRUE(form.m_AutoLoad);
-    Click(form, IDC_STEP_FORWARD);
-    EXPECT_EQ(WindowNumbers(), (std::vector<int>{5, 3}));
-    Click(form, IDC_STEP_FORWARD);
-    EXPECT_EQ(WindowNumbers(), (std::vector<int>{5, 4}));
-    EXPECT_EQ(WindowNumbers(true), (std::vector<int>{3}));
-    EXPECT_EQ(m_pRun->m_CurrentDataPoint, 4);
+    Click(form, IDC_STEP_BACK);
+    EXPECT_EQ(WindowNumbers(), (std::vector<int>{3}));
+    EXPECT_EQ(WindowNumbers(true), (std::vector<int>{5}));
+    EXPECT_EQ(run->m_CurrentDataPoint, 3);
 
     // "New" opens another window on the current data point; "Load" moves one window there.
     Click(form, IDC_NEW);
-    EXPECT_EQ(WindowNumbers(), (std::vector<int>{5, 4, 4}));
+    EXPECT_EQ(WindowNumbers(), (std::vector<int>{3, 3}));
     form.m_CurrentNumber = 2;
     Click(form, IDC_LOAD);
-    EXPECT_EQ(WindowNumbers(), (std::vector<int>{5, 2, 4}));
+    EXPECT_EQ(WindowNumbers(), (std::vector<int>{2, 3}));
 }
 
 TEST_F(RunFormTest, SliderReleaseGoesToItsPosition)
