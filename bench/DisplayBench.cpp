@@ -32,8 +32,8 @@ CImage ConeOf(const CImage& cell)
 
 struct Inputs {
     Inputs()
-        : cell(CellPicture()), laser(CellPicture(795, 530, 3)), cone(ConeOf(cell)), reference(CellPicture(1590, 1060, 7)),
-          referenceCone(ConeOf(reference))
+        : cell(CellPicture()), laser(CellPicture(795, 530, 3)), cone(ConeOf(cell)),
+          reference(CellPicture(1590, 1060, 7)), referenceCone(ConeOf(reference))
     {
         laser.ConvertTo8();
     }

@@ -44,9 +44,10 @@ int RunExportPictures(const CliArgs& arguments)
 
     const int last = std::min(to, static_cast<int>(run->GetDataPointCount()));
     if (from > last) throw CliFailure(Format("the run has no data points from %i to %i", from, to));
+    // The window starts on the first data point that can be read; the others are reported missing.
     CDataPointDoc* first = nullptr;
-    int start = from;
-    while (start <= last && !run->GetDataPoint(start, first)) ++start;
+    int shown = from;
+    while (shown <= last && !run->GetDataPoint(shown, first)) ++shown;
     if (!first) throw CliFailure(Format("the run has no readable data points from %i to %i", from, last));
 
     // One data point window, as the program shows it: the whole picture at the zoom.
@@ -56,8 +57,8 @@ int RunExportPictures(const CliArgs& arguments)
     first->AddView(&view);
     view.OnInitialUpdate();
     view.MoveWindow(CRect(CPoint(0, 0), view.GetTotalSize()));
-    run->m_CurrentDataPoint = start;
-    const int written = run->ExportPictureRange(start, last);
+    run->m_CurrentDataPoint = shown;
+    const int written = run->ExportPictureRange(from, last);
     const int failed = run->GetExportFailureCount();
     if (CDocument* shown = view.GetDocument()) shown->RemoveView(&view);
 

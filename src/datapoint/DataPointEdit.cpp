@@ -135,7 +135,8 @@ void CDataPointDoc::RunDetection()
     CWaitCursor wait;
     if (!app->GetGuiding()->DetectDataPoint(*this)) return;
     // The detection picture is stretched like the cell picture it was found in.
-    if (m_Params.m_CellOptimizeContrast && m_pCone && m_pCone->ContrastTo8(m_Params.m_CellContrast, m_CellContrastLow, m_CellContrastHigh))
+    if (m_Params.m_CellOptimizeContrast && m_pCone &&
+        m_pCone->ContrastTo8(m_Params.m_CellContrast, m_CellContrastLow, m_CellContrastHigh))
         m_pCone->ConvertTo16();
     SetModifiedFlag();
     CHint hint(CHint::kPicturesChanged, 0, 0, 0, 0);

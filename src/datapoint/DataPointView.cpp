@@ -33,6 +33,7 @@ constexpr COLORREF kNoLayerColor = 0xFFFFFF;
 constexpr COLORREF kOutsideColor = 0x000000;
 constexpr int kMeasuringLineWidth = 3;
 constexpr LONG kPreviewExtent = 100;
+constexpr UINT kEscapeKey = 0x1B;
 
 const char* const kNotLastRecorded = "Datapoint is no longer the last recorded";
 
@@ -143,6 +144,16 @@ CPoint CDataPointView::ScreenToPicture(CPoint point) const
     return CPoint(static_cast<LONG>(point.x / zoom), static_cast<LONG>(point.y / zoom));
 }
 
+CRect CDataPointView::PictureToScreen(const CRect& rect) const
+{
+    return CRect(PictureToScreen(rect.TopLeft()), PictureToScreen(rect.BottomRight()));
+}
+
+CRect CDataPointView::ScreenToPicture(const CRect& rect) const
+{
+    return CRect(ScreenToPicture(rect.TopLeft()), ScreenToPicture(rect.BottomRight()));
+}
+
 CPoint CDataPointView::NmToView(CPoint nm) const
 {
     const CDataPointDoc* doc = GetDocument();
@@ -239,9 +250,11 @@ void CDataPointView::DrawNormal(CDC& dc)
     DrawComposedPicture(dc, clip);
     // Black beyond the picture.
     const CSize extent = GetTotalSize();
-    if (clip.right > extent.cx) dc.FillSolidRect(CRect(std::max(clip.left, extent.cx), clip.top, clip.right, clip.bottom), kOutsideColor);
+    if (clip.right > extent.cx)
+        dc.FillSolidRect(CRect(std::max(clip.left, extent.cx), clip.top, clip.right, clip.bottom), kOutsideColor);
     if (clip.bottom > extent.cy)
-        dc.FillSolidRect(CRect(clip.left, std::max(clip.top, extent.cy), std::min(clip.right, extent.cx), clip.bottom), kOutsideColor);
+        dc.FillSolidRect(CRect(clip.left, std::max(clip.top, extent.cy), std::min(clip.right, extent.cx), clip.bottom),
+                         kOutsideColor);
     DrawOverlays(dc);
 }
 
@@ -299,15 +312,13 @@ void CDataPointView::DrawOverlays(CDC& dc)
 
     if (!m_Selection.IsRectNull()) {
         const bool dragged = m_DragKind == kDragRegion || m_DragKind == kDragRubberBand;
-        const CRect shown = dragged ? m_Selection
-                                    : CRect(PictureToScreen(m_Selection.TopLeft()), PictureToScreen(m_Selection.BottomRight()));
+        const CRect shown = dragged ? m_Selection : PictureToScreen(m_Selection);
         CBrush brush(kSelectionColor);
         dc.FrameRect(Normalized(shown), &brush);
     }
     if (!doc->m_DetectionRegion.IsRectNull()) {
-        const CRect& region = doc->m_DetectionRegion;
         CBrush brush(kDetectionRegionColor);
-        dc.FrameRect(Normalized(CRect(PictureToScreen(region.TopLeft()), PictureToScreen(region.BottomRight()))), &brush);
+        dc.FrameRect(Normalized(PictureToScreen(doc->m_DetectionRegion)), &brush);
     }
     if (m_MeasureStart != m_MeasureEnd) {
         CPen pen(PS_SOLID, kMeasuringLineWidth, kMeasuringLineColor);
@@ -361,10 +372,13 @@ void CDataPointView::DrawPreview(CDC& dc)
     CBitmap picture(static_cast<int>(preview->Width()) * n, static_cast<int>(preview->Height()) * n);
     for (UINT y = 0; y < preview->Height(); ++y)
         for (UINT x = 0; x < preview->Width(); ++x) {
-            const uint32_t grey = static_cast<uint8_t>(preview->Get8(static_cast<WORD>(x), static_cast<WORD>(y)) << m_BrightShift);
+            const BYTE value = preview->Get8(static_cast<WORD>(x), static_cast<WORD>(y));
+            const uint32_t grey = static_cast<uint8_t>(value << m_BrightShift);
             const uint32_t pixel = grey << 16 | grey << 8 | grey;
-            for (int dy = 0; dy < n; ++dy)
-                std::fill_n(picture.GetBits() + (static_cast<size_t>(y) * n + dy) * picture.GetWidth() + x * n, n, pixel);
+            for (int dy = 0; dy < n; ++dy) {
+                uint32_t* row = picture.GetBits() + (static_cast<size_t>(y) * n + dy) * picture.GetWidth();
+                std::fill_n(row + x * n, n, pixel);
+            }
         }
     dc.BitBlt(clip.left, clip.top, clip.Width(), clip.Height(), picture, clip.left, clip.top, SRCCOPY);
 }
@@ -380,7 +394,8 @@ CString CDataPointView::FormatRegion(double xUm, double yUm, double widthUm, dou
 {
     const double squared = widthUm * widthUm + heightUm * heightUm;
     const double distance = squared <= 1e-6 ? squared : std::sqrt(squared);
-    return Format(AfxLoadString(ID_INDICATOR_REGION).c_str(), xUm, yUm, widthUm, heightUm, distance, widthUm * heightUm);
+    return Format(AfxLoadString(ID_INDICATOR_REGION).c_str(), xUm, yUm, widthUm, heightUm, distance,
+                  widthUm * heightUm);
 }
 
 void CDataPointView::ShowPositionStatus(CPoint client)
@@ -532,7 +547,7 @@ void CDataPointView::OnLButtonUp(UINT nFlags, CPoint point)
         m_pDragObject = nullptr;
         m_DragHandle = -1;
     } else if (doc && m_DragKind == kDragRegion) {
-        const CRect region = Normalized(CRect(ScreenToPicture(m_Selection.TopLeft()), ScreenToPicture(m_Selection.BottomRight())));
+        const CRect region = Normalized(ScreenToPicture(m_Selection));
         if (doc->m_pRunDoc) doc->m_pRunDoc->m_ExportRegion = region;
         m_Selection = region;
         Invalidate();
@@ -558,6 +573,12 @@ void CDataPointView::OnContextMenu(CWnd*, CPoint point)
     // The menu's commands travel the main window's route: this view's window is the active one.
     if (auto* frame = DynamicDowncast<CMDIChildWnd>(GetParentFrame())) frame->MDIActivate();
     TrackPopupMenu(IDR_DATAPOINT_CONTEXT, point);
+}
+
+void CDataPointView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    if (nChar == kEscapeKey && m_Tool != kNoTool) ArmTool(kNoTool);
+    CScrollView::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
 void CDataPointView::EditLaserFocusAt(CPoint pixel)

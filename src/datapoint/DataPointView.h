@@ -12,7 +12,11 @@
 // - Updates (CDocument::UpdateAllViews) understand the CHint codes of Hint.h: kVisibleAreaChanged
 //   (sent by a view that scrolled or zoomed) repaints only views with "Views marked",
 //   kNewPreview only preview views, kPicturesChanged rebuilds the composed picture.
-// - A preview view is made with SetPreview(true) before its initial update (OpenWindow).
+//   Every update of a data point view also asks its run to update the run's views (no hint).
+// - A preview view is made with SetPreview(true) before its initial update (OpenWindow); the
+//   run's MoveViews leaves preview views where they are.
+// - SaveAsBitmap and the headless tool paint the view into memory (PictureExport.h), so a snapshot
+//   never waits for the screen.
 
 #include "datapoint/DataPointObject.h"
 #include "datapoint/UnifiedBitmap.h"
@@ -73,6 +77,8 @@ public:
     // Logical (scrolled) coordinates <-> cell picture pixels.
     CPoint PictureToScreen(CPoint point) const;
     CPoint ScreenToPicture(CPoint point) const;
+    CRect PictureToScreen(const CRect& rect) const;
+    CRect ScreenToPicture(const CRect& rect) const;
     // Client coordinates to picture pixels.
     CPoint ClientToPicture(CPoint point) const { return ScreenToPicture(ClientToLogical(point)); }
     CPoint NmToView(CPoint nm) const override;
@@ -87,6 +93,8 @@ public:
     void OnLButtonDblClk(UINT nFlags, CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnContextMenu(CWnd* pWnd, CPoint point) override;
+    // Escape disarms the armed tool.
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
 
     // The status texts of the position and of a region or distance (micrometres).
     static CString FormatPosition(double xUm, double yUm);

@@ -153,8 +153,9 @@ void CBitmapDC::DrawEllipse(const CRect& logical)
     const int steps = std::max(8, static_cast<int>(8 * std::max(ex, ey)));
     for (int i = 0; i < steps; ++i) {
         const double a = 2 * M_PI * i / steps;
-        const CPoint p(static_cast<LONG>(std::floor(cx + ex * std::cos(a))), static_cast<LONG>(std::floor(cy + ey * std::sin(a))));
-        PenDot(p, clip, pixel, pen.width);
+        const LONG x = static_cast<LONG>(std::floor(cx + ex * std::cos(a)));
+        const LONG y = static_cast<LONG>(std::floor(cy + ey * std::sin(a)));
+        PenDot(CPoint(x, y), clip, pixel, pen.width);
     }
 }
 
@@ -165,8 +166,9 @@ void CBitmapDC::DrawRectangle(const CRect& logical)
     LPtoDP(&rect);
     if (!GetCurrentBrush().null) FillDeviceRect(rect, CBitmap::PixelOf(GetCurrentBrush().color));
     if (GetCurrentPen().style != PS_NULL && !rect.IsRectEmpty()) {
-        const CPoint corners[5] = {rect.TopLeft(), CPoint(rect.right - 1, rect.top), CPoint(rect.right - 1, rect.bottom - 1),
-                                   CPoint(rect.left, rect.bottom - 1), rect.TopLeft()};
+        const CPoint corners[5] = {rect.TopLeft(), CPoint(rect.right - 1, rect.top),
+                                   CPoint(rect.right - 1, rect.bottom - 1), CPoint(rect.left, rect.bottom - 1),
+                                   rect.TopLeft()};
         const CRect clip = DeviceClip();
         for (int i = 1; i < 5; ++i) PenLine(corners[i - 1], corners[i], clip);
     }
@@ -210,7 +212,8 @@ void CBitmapDC::DrawBitmap(const CRect& logical, const CBitmap& source, const CR
     // source row stays the same.
     std::vector<int> columns(static_cast<size_t>(area.Width()));
     for (LONG x = area.left; x < area.right; ++x)
-        columns[static_cast<size_t>(x - area.left)] = static_cast<int>(sourceRect.left + (x - destination.left) * sw / dw);
+        columns[static_cast<size_t>(x - area.left)] =
+            static_cast<int>(sourceRect.left + (x - destination.left) * sw / dw);
     for (LONG y = area.top; y < area.bottom; ++y) {
         const int64_t sy = sourceRect.top + (y - destination.top) * sh / dh;
         uint32_t* out = m_Target.GetBits() + static_cast<size_t>(y) * m_Target.GetWidth() + area.left;

@@ -141,6 +141,7 @@ private:
 
     // Writes the snapshot of a data point window that now shows dp (export mode).
     void WriteSnapshot(CView* view, CDataPointDoc* dp);
+    void NoteMissingSnapshot(const CString& file);
     int m_ExportWritten = 0;    // snapshots of the export under way
     int m_ExportFailed = 0;
     CString m_ExportFirstFailure;

@@ -24,6 +24,11 @@ void CRunDoc::WriteSnapshot(CView* view, CDataPointDoc* dp)
         ++m_ExportWritten;
         return;
     }
+    NoteMissingSnapshot(file);
+}
+
+void CRunDoc::NoteMissingSnapshot(const CString& file)
+{
     if (m_ExportFailed++ == 0) m_ExportFirstFailure = file;
 }
 
@@ -35,9 +40,12 @@ int CRunDoc::ExportPictureRange(int start, int stop, const std::function<void(in
     for (int i = start; i <= stop; ++i) {
         const int before = m_ExportWritten + m_ExportFailed;
         ShowDataPoint(i);
-        // A window opened on the data point (none was there to move) writes its snapshot too.
+        // A window opened on the data point (none was there to move) writes its snapshot too; a
+        // data point that cannot be read leaves its picture missing.
         CDataPointDoc* dp = m_DataPoints.Lookup(i);
-        if (dp && m_ExportWritten + m_ExportFailed == before) {
+        if (!dp) {
+            NoteMissingSnapshot(GetPictureExportFileName(i));
+        } else if (m_ExportWritten + m_ExportFailed == before) {
             for (CView* view : dp->GetViews()) {
                 const auto* dataPointView = DynamicDowncast<CDataPointView>(view);
                 if (dataPointView && !dataPointView->IsPreview()) {
@@ -60,6 +68,7 @@ int CRunDoc::ExportPictureRange(int start, int stop, const std::function<void(in
 void CRunDoc::ExportPictures(int number)
 {
     const int count = GetDataPointCount();
+    if (count == 0) return;  // nothing to export
     CPictureExportDlg dlg(count, [this](int start, int stop, const std::function<void(int)>& progress) {
         ExportPictureRange(start, stop, progress);
     });

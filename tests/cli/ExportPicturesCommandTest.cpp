@@ -15,7 +15,10 @@ namespace {
 class ExportPicturesCommandTest : public ::testing::Test {
 protected:
     // A run of two data points with 6 × 4 cell pictures: grey levels 0x40 and 0x80 (high bytes).
-    ExportPicturesCommandTest()
+    ExportPicturesCommandTest() { WriteRun({1, 2}); }
+
+    // The run R1.run of count data points of which only those listed can be read.
+    void WriteRun(const std::vector<WORD>& readable, WORD count = 2)
     {
         CAcquisitionParams params;
         params.m_Width = 12;
@@ -25,7 +28,7 @@ protected:
         const CString directory = m_Dir.Directory();
         CRunDoc run;
         run.m_RunDirectory = directory;
-        for (WORD n = 1; n <= 2; ++n) {
+        for (WORD n : readable) {
             auto* dp = new CDataPointDoc(params);
             for (WORD y = 0; y < 4; ++y)
                 for (WORD x = 0; x < 6; ++x) dp->m_pCell->Set16(x, y, static_cast<WORD>(n * 0x4000));
@@ -33,7 +36,7 @@ protected:
             dp->SaveImages(directory);
             run.m_DataPoints.Store(n, dp);
         }
-        run.m_DataPointCount = 2;
+        run.m_DataPointCount = count;
         EXPECT_TRUE(StoreRecordFile("CRunDoc", "Save", m_Dir / "R1.run", [&run](CArchive& ar) { run.Serialize(ar); }));
     }
 
@@ -63,8 +66,9 @@ TEST_F(ExportPicturesCommandTest, WritesOneSnapshotPerDataPointShowingThatDataPo
         EXPECT_EQ(bytes[18], 6);   // width
         EXPECT_EQ(bytes[22], 4);   // height
         EXPECT_EQ(bytes[28], 32);  // bits per pixel
-        EXPECT_EQ(std::vector<BYTE>(bytes.begin() + 54, bytes.begin() + 58), (std::vector<BYTE>{c.level, c.level, c.level, 0}))
-            << c.file;
+        // The first pixel of the bottom row: blue, green, red, 0.
+        const std::vector<BYTE> pixel(bytes.begin() + 54, bytes.begin() + 58);
+        EXPECT_EQ(pixel, (std::vector<BYTE>{c.level, c.level, c.level, 0})) << c.file;
     }
 }
 
@@ -75,6 +79,16 @@ TEST_F(ExportPicturesCommandTest, RangeAndZoom)
     EXPECT_FALSE(FileExists(m_Dir / "out/Morvax0001.BMP"));
     // Twice the picture: 12 × 8 pixels.
     EXPECT_EQ(Bytes("Morvax0002.BMP").size(), 54u + 12 * 8 * 4);
+}
+
+TEST_F(ExportPicturesCommandTest, ADataPointThatCannotBeReadIsReportedAndTheOthersAreWritten)
+{
+    WriteRun({2}, 2);
+    const CliResult r = RunCli("export-pictures " + m_Dir / "R1.run " + m_Dir / "out");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("Morvax0001.BMP: cannot be written; 1 of 2 pictures are missing"), std::string::npos) << r.out;
+    EXPECT_FALSE(FileExists(m_Dir / "out/Morvax0001.BMP"));
+    EXPECT_EQ(Bytes("Morvax0002.BMP").size(), 54u + 6 * 4 * 4);
 }
 
 TEST_F(ExportPicturesCommandTest, RefusesBadArgumentsAndMissingRuns)

@@ -268,6 +268,10 @@ TEST_F(DataPointViewTest, NewFocusOnTheLastRecordedDataPointGoesToTheBeamControl
     CDataPointView* view = ViewOf(dp);
     view->OnCmdMsg(ID_NEW_LASER_FOCUS);
     EXPECT_EQ(view->GetCursor(), UINT(IDC_CURSOR_FOCUS_POSITION));
+    view->OnKeyDown(0x1B, 1, 0);  // Escape disarms
+    EXPECT_EQ(view->m_Tool, CDataPointView::kNoTool);
+    EXPECT_EQ(view->GetCursor(), UINT(IDC_ARROW));
+    view->OnCmdMsg(ID_NEW_LASER_FOCUS);
     view->OnLButtonDown(MK_LBUTTON, CPoint(1, 2));
     EXPECT_EQ(view->GetCursor(), UINT(IDC_CURSOR_FOCUS_DIRECTION));
     view->OnLButtonDown(MK_LBUTTON, CPoint(4, 2));
@@ -341,6 +345,15 @@ TEST_F(DataPointViewTest, DetectionAndContrastTakeTheSelectionOrTheWholePicture)
     EXPECT_EQ(dp->m_DetectionRegion, CRect(1, 1, 4, 3));
     EXPECT_EQ(run->m_DetectionRegion, CRect(1, 1, 4, 3));
     EXPECT_TRUE(view->m_Selection.IsRectNull());
+
+    // The rubber band of command 32852 has no effect at release.
+    view->OnCmdMsg(ID_RUBBER_BAND);
+    view->OnLButtonDown(MK_LBUTTON, CPoint(0, 0));
+    view->OnMouseMove(MK_LBUTTON, CPoint(5, 3));
+    EXPECT_EQ(view->m_Selection, CRect(0, 0, 5, 3));
+    view->OnLButtonUp(0, CPoint(5, 3));
+    EXPECT_TRUE(view->m_Selection.IsRectNull());
+    EXPECT_EQ(run->m_ExportRegion, CRect(1, 1, 4, 3));
 
     view->m_Selection = CRect(0, 0, 2, 2);
     view->OnCmdMsg(ID_OPTIMIZE_CONTRAST);
@@ -429,7 +442,11 @@ TEST_F(DataPointViewTest, ElementsDialogSetsLayersShiftAndStayOnTop)
 
     // A preview keeps showing the cell picture alone.
     CDataPointView* preview = CDataPointView::OpenWindow(dp, true);
-    m_Host.QueueDialog().Value(IDC_SHOW_CELL_IMAGE, 0).Value(IDC_SHOW_COMPARE_IMAGE, 1).Text(IDC_BRIGHT_SHIFT, "1").Press(IDOK);
+    m_Host.QueueDialog()
+        .Value(IDC_SHOW_CELL_IMAGE, 0)
+        .Value(IDC_SHOW_COMPARE_IMAGE, 1)
+        .Text(IDC_BRIGHT_SHIFT, "1")
+        .Press(IDOK);
     preview->OnCmdMsg(ID_ELEMENTS_VISIBLE);
     EXPECT_TRUE(preview->m_ShowCell);
     EXPECT_FALSE(preview->m_ShowCompare || preview->m_ShowLaser || preview->m_ShowDetection);

@@ -33,7 +33,8 @@ CImage Bits(const std::vector<bool>& values, UINT width)
 {
     const UINT height = static_cast<UINT>(values.size()) / width;
     CImage image(width, height, true, 1);
-    for (UINT i = 0; i < values.size(); ++i) image.SetBit(static_cast<WORD>(i % width), static_cast<WORD>(i / width), values[i]);
+    for (UINT i = 0; i < values.size(); ++i)
+        image.SetBit(static_cast<WORD>(i % width), static_cast<WORD>(i / width), values[i]);
     return image;
 }
 
