@@ -13,8 +13,11 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -105,6 +108,26 @@ TEST_F(RunFormWindow, ButtonsAndSliderMoveThroughTheRun)
     QTest::keyClick(slider, Qt::Key_Left);
     QCoreApplication::processEvents();
     EXPECT_EQ(Number(), "4");
+
+    // A drag of the handle moves the form once, when the handle is let go.
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = option.sliderValue = slider->value();
+    const QPoint handle =
+        slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, handle);
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, handle.y()), slider->mapToGlobal(QPointF(2, handle.y())),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(slider, &move);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(slider->value(), 1);
+    EXPECT_EQ(Number(), "4");
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(2, handle.y()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Number(), "1");
 
     QTest::mouseClick(Control<QCheckBox>(IDC_AUTO_LOAD), Qt::LeftButton);
     EXPECT_TRUE(form.m_AutoLoad);
