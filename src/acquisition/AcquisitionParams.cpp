@@ -40,3 +40,37 @@ CSize CAcquisitionParams::LaserImageSize() const
     const LONG b = UsableBinning(m_LaserBinning);
     return {m_Width / b, m_Height / b};
 }
+
+bool CAcquisitionParams::FitWindowToSensor(LONG columns, LONG rows)
+{
+    if (m_XOrigin + m_Width > columns || m_YOrigin + m_Height > rows) {
+        m_Width = columns;
+        m_Height = rows;
+        m_XOrigin = 0;
+        m_YOrigin = 0;
+    }
+    const LONG laser = UsableBinning(m_LaserBinning), cell = UsableBinning(m_CellBinning);
+    auto raise = [](LONG& v, LONG b) {
+        if (v % b) v = (v / b + 1) * b;
+    };
+    // One multiple below the largest multiple not above v.
+    auto lower = [](LONG& v, LONG b) {
+        if (v % b) v = (v / b - 1) * b;
+    };
+    auto compatible = [&] {
+        for (LONG v : {m_XOrigin, m_YOrigin, m_Width, m_Height})
+            if (v % laser || v % cell) return false;
+        return true;
+    };
+    for (int round = 0; round < 10 && !compatible(); ++round) {
+        for (LONG b : {laser, cell}) {
+            raise(m_XOrigin, b);
+            raise(m_YOrigin, b);
+        }
+        for (LONG b : {laser, cell}) {
+            lower(m_Width, b);
+            lower(m_Height, b);
+        }
+    }
+    return compatible();
+}

@@ -22,6 +22,11 @@ public:
     CSize CellImageSize() const;
     CSize LaserImageSize() const;
 
+    // Fits the camera window to a sensor of columns x rows (a window beyond it becomes the whole
+    // sensor) and rounds origin and size to multiples of both binnings, in at most 10 rounds.
+    // False when the window is still not compatible; the values stay as they are then.
+    bool FitWindowToSensor(LONG columns, LONG rows);
+
     LONG m_CellExposure = 100;        // ms
     BOOL m_LaserOff = 1;              // beam off while the cell picture is taken
     LONG m_CellBinning = 1;

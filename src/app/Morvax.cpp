@@ -7,13 +7,16 @@
 #include "app/ReferenceImageDlg.h"
 #include "app/Resource.h"
 #include "beam/BeamGuiding.h"
+#include "beam/BeamPath.h"
 #include "beam/Microscope.h"
 #include "datapoint/DataPointDoc.h"
 #include "datapoint/DataPointView.h"
+#include "datapoint/Hint.h"
 #include "framework/ArchiveFile.h"
 #include "framework/DocTemplate.h"
 #include "framework/Host.h"
 #include "framework/Resources.h"
+#include "framework/View.h"
 #include "imaging/Guiding.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
@@ -34,11 +37,20 @@ IMPLEMENT_DYNAMIC(CMorvaxApp, CWinApp)
 namespace {
 const char kParameterFileName[] = "Params.dat";
 const char kDevicesOption[] = "--devices=";
+const char kCameraOption[] = "--camera=";
 }
 
 CMorvaxApp* GetMorvaxApp()
 {
     return DynamicDowncast<CMorvaxApp>(AfxGetApp());
+}
+
+void ShowMessagePaneText(const CString& text)
+{
+    TRACE("%s\n", text.c_str());
+    if (auto* frame = DynamicDowncast<CMainFrame>(AfxGetMainWnd()))
+        frame->GetStatusBar().SetPaneTextById(ID_INDICATOR_MESSAGE,
+                                              Format(AfxLoadString(ID_INDICATOR_MESSAGE).c_str(), text.c_str()));
 }
 
 CMorvaxApp::CMorvaxApp()
@@ -63,6 +75,12 @@ CMorvaxApp::CMorvaxApp()
     MapCommand(ID_BEAMSTOP_TEMPLATE, &CMorvaxApp::OnBeamstopTemplate);
     MapCommand(ID_ZOOM_IN, &CMorvaxApp::OnZoomIn);
     MapCommand(ID_ZOOM_OUT, &CMorvaxApp::OnZoomOut);
+    MapCommand(ID_IMAGE_ACQUISITION, &CMorvaxApp::OnImageAcquisition);
+    MapCommand(ID_PLAY, &CMorvaxApp::OnPlay, &CMorvaxApp::OnUpdatePlay);
+    MapCommand(ID_ONE_PICTURE, &CMorvaxApp::OnOnePicture);
+    MapCommand(ID_TEST_RUN, &CMorvaxApp::OnTestRun, &CMorvaxApp::OnUpdateTestRun);
+    MapCommand(ID_STORE_DATA_POINTS, &CMorvaxApp::OnStoreDataPoints, &CMorvaxApp::OnUpdateStoreDataPoints);
+    MapCommand(ID_CALIBRATE_LASER, &CMorvaxApp::CalibrateLaser);
     // Handled by the data point view; kept enabled here so they stay reachable without one.
     for (UINT id : {ID_SELECT_REGION, ID_CELL_IMAGE_VISIBLE, ID_LASER_PATH_VISIBLE, ID_LASER_IMAGE_VISIBLE})
         MapUpdate(id, &CMorvaxApp::OnUpdateAlwaysEnabled);
@@ -77,11 +95,12 @@ CMorvaxApp::~CMorvaxApp()
     if (m_pMainWnd) m_pMainWnd->DestroyWindow();
 
     // A start-up that ended before the parameter file was read must not overwrite it with defaults.
-    if (m_ParametersLoaded) SaveParameters(m_ParameterFilePath);
+    if (m_ParametersLoaded && m_SaveParametersAtExit) SaveParameters(m_ParameterFilePath);
     m_pAcquisition.reset();
     m_pBeamGuiding.reset();
     m_pMicroscope.reset();
     m_pGuiding.reset();
+    m_pDeviceSet.reset();
     m_InstanceLock.Release();
 }
 
@@ -92,14 +111,30 @@ void CMorvaxApp::CreateSubsystemObjects()
     if (!m_pBeamGuiding) m_pBeamGuiding = std::make_unique<CBeamGuiding>(this);
 }
 
+bool CMorvaxApp::ParseDevices(const CString& text, Devices& devices)
+{
+    if (text == "sim") devices = Devices::Simulated;
+    else if (text == "sim-server") devices = Devices::SimulatedServer;
+    else if (text == "aravis" && CDeviceSet::HasAravis()) devices = Devices::Aravis;
+    else if (text == "none") devices = Devices::None;
+    else return false;
+    return true;
+}
+
 void CMorvaxApp::ParseDeviceOption()
 {
     for (const CString& arg : m_Arguments) {
+        if (arg.rfind(kCameraOption, 0) == 0) m_CameraId = arg.substr(std::strlen(kCameraOption));
         if (arg.rfind(kDevicesOption, 0) != 0) continue;
         const CString value = arg.substr(std::strlen(kDevicesOption));
-        if (value == "none") m_Devices = Devices::None;
-        else if (value == "sim") m_Devices = Devices::Simulated;
-        else TRACE("Unknown device option %s; simulated devices are used\n", value.c_str());
+        if (!ParseDevices(value, m_Devices)) {
+            if (value == "aravis")
+                TRACE("This build has no real cameras (libaravis-dev was not installed when it was built); "
+                      "simulated devices are used\n");
+            else
+                TRACE("Unknown device option %s; simulated devices are used\n", value.c_str());
+            m_Devices = Devices::Simulated;
+        }
     }
 }
 
@@ -152,7 +187,8 @@ bool CMorvaxApp::InitInstance()
     LoadParameters(m_ParameterFilePath);
     m_ParametersLoaded = true;
 
-    // 23.
+    // 23. The devices are wired here, then each owner opens its own.
+    m_pDeviceSet = std::make_unique<CDeviceSet>(m_Devices, m_CameraId);
     m_HardwareUsed = m_HardwareAccess && m_InstanceLock.IsHeld() && m_Devices != Devices::None;
     m_pAcquisition->Init(m_HardwareUsed);
     m_pMicroscope->InitialUpdate(m_HardwareUsed);
@@ -162,10 +198,15 @@ bool CMorvaxApp::InitInstance()
 
 bool CMorvaxApp::OnIdle(LONG)
 {
+    if (m_pAcquisition) m_pAcquisition->OnIdle();
     if (m_pRunFormTemplate)
-        for (CDocument* doc : m_pRunFormTemplate->GetDocuments())
-            if (auto* run = DynamicDowncast<CRunDoc>(doc)) run->OnIdle();
-    for (CRunForm* form : CRunForm::AllRunForms(m_pRunFormTemplate)) form->OnIdleUpdate();
+        for (CDocument* doc : m_pRunFormTemplate->GetDocuments()) {
+            auto* run = DynamicDowncast<CRunDoc>(doc);
+            if (!run) continue;
+            run->OnIdle();
+            for (CView* view : run->GetViews())
+                if (auto* idleView = dynamic_cast<CIdleView*>(view)) idleView->OnIdleUpdate();
+        }
     // One data point of "Calc all detection images" per call.
     const bool detecting = m_pGuiding->OnIdle();
     // More idle time only while busy; otherwise the host calls again after a pause.
@@ -404,4 +445,154 @@ void CMorvaxApp::OnZoomOut()
 void CMorvaxApp::OnUpdateAlwaysEnabled(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(true);
+}
+
+// ---- Run control ----
+
+void CMorvaxApp::OnImageAcquisition()
+{
+    m_pAcquisition->EditParameters();
+}
+
+void CMorvaxApp::TogglePlay()
+{
+    m_pAcquisition->TogglePlay();
+    m_pGuiding->SetActive(m_pAcquisition->IsPlaying());
+}
+
+void CMorvaxApp::OnUpdatePlay(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(true);
+    pCmdUI->SetCheck(m_pAcquisition && m_pAcquisition->IsPlaying() && !m_OnePicture ? 1 : 0);
+}
+
+void CMorvaxApp::OnOnePicture()
+{
+    m_OnePicture = true;
+    TogglePlay();
+}
+
+void CMorvaxApp::OnTestRun()
+{
+    if (m_TestRun) {
+        m_TestRun = false;
+        return;
+    }
+    CString folder;
+    if (!AfxGetHost().BrowseForFolder("Local Directory", folder)) return;
+    // The file counter goes on from where the previous test run stopped.
+    m_pAcquisition->m_TestRunFolder = folder;
+    m_TestRun = true;
+}
+
+void CMorvaxApp::OnUpdateTestRun(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(true);
+    pCmdUI->SetCheck(m_TestRun ? 1 : 0);
+}
+
+void CMorvaxApp::OnStoreDataPoints()
+{
+    m_StoreDataPoints = !m_StoreDataPoints;
+    CRunDoc* run = GetActiveRunDoc();
+    if (run && m_StoreDataPoints) run->m_HasData = true;
+}
+
+void CMorvaxApp::OnUpdateStoreDataPoints(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(true);
+    pCmdUI->SetCheck(m_StoreDataPoints ? 1 : 0);
+}
+
+void CMorvaxApp::OnNewDataPoint(std::unique_ptr<CDataPointDoc> dataPoint, LONG elapsed)
+{
+    CRunDoc* run = GetActiveRunDoc();
+    if (run) dataPoint->m_DetectionRegion = run->m_DetectionRegion;
+    dataPoint->m_pLaserPath.reset();
+    if (m_pBeamGuiding && m_pBeamGuiding->GetBeamPath())
+        m_pGuiding->GuidingStep(*dataPoint, m_pBeamGuiding.get(), elapsed);
+    if (run) run->AddDataPoint(std::move(dataPoint));
+    if (m_OnePicture) {
+        m_OnePicture = false;
+        TogglePlay();
+        if (auto* frame = DynamicDowncast<CMainFrame>(m_pMainWnd)) frame->GetToolBar().Invalidate();
+    }
+}
+
+bool CMorvaxApp::ShowPreview(CRunDoc& run, CDataPointDoc& dp, bool open)
+{
+    if (!run.m_PreviewVisible || !(dp.m_pPreview || dp.m_CellStored || dp.m_LaserStored)) return false;
+    if (!m_pDataPointTemplate) return false;
+    auto isPreview = [](CView* view) {
+        auto* preview = dynamic_cast<CPreviewView*>(view);
+        return preview && preview->IsPreviewMode();
+    };
+    const std::vector<CView*> own = dp.GetViews();
+    bool shown = std::any_of(own.begin(), own.end(), isPreview);
+    for (CDocument* doc : m_pDataPointTemplate->GetDocuments()) {
+        if (doc == &dp) continue;
+        // The old document must outlive the move of its last view; whether it goes is decided after.
+        const bool autoDelete = doc->m_bAutoDelete;
+        doc->m_bAutoDelete = false;
+        bool moved = false;
+        for (CView* view : doc->GetViews()) {
+            if (!isPreview(view)) continue;
+            dp.AddView(view);
+            moved = true;
+        }
+        doc->m_bAutoDelete = autoDelete;
+        if (!moved) continue;
+        shown = true;
+        m_pDataPointTemplate->RemoveDocument(doc);
+        // A data point of a run stays with its run; one opened by itself closes with its last window.
+        auto* oldDataPoint = DynamicDowncast<CDataPointDoc>(doc);
+        if (doc->GetViews().empty() && autoDelete && !(oldDataPoint && oldDataPoint->m_pRunDoc)) doc->OnCloseDocument();
+    }
+    // The first preview opens its window.
+    if (!shown && open) shown = CDataPointView::OpenWindow(&dp, true) != nullptr;
+    if (!shown) return false;
+    // Listed with the data points, so that the next preview finds its window.
+    const std::vector<CDocument*> listed = m_pDataPointTemplate->GetDocuments();
+    if (std::find(listed.begin(), listed.end(), &dp) == listed.end()) m_pDataPointTemplate->AddDocument(&dp);
+    CHint hint(CHint::kNewPreview, 0, 0, 0, 0);
+    dp.UpdateAllViews(nullptr, 0, &hint);
+    dp.UpdateTitle();
+    return true;
+}
+
+void CMorvaxApp::CalibrateLaser()
+{
+    constexpr int kColumns = 6, kRows = 4;
+    constexpr int kMaxSteps = 10000;
+    if (!GetActiveRunDoc()) return;
+    CBeamGuiding* beam = m_pBeamGuiding.get();
+    if (!beam || !beam->GetBeamPath() || !m_pAcquisition || beam->GetBeamPath()->GetCount() == 0) return;
+
+    const CPoint half = beam->GetBeamPath()->m_HalfSize;
+    const LONG width = 2 * half.x, height = 2 * half.y;
+    const LONG stepX = static_cast<LONG>(width * 0.9 / (kColumns - 1));
+    const LONG stepY = static_cast<LONG>(height * 0.9 / (kRows - 1));
+    const LONG marginX = static_cast<LONG>(width * 0.05), marginY = static_cast<LONG>(height * 0.05);
+    int counter = 0;
+    for (int i = 0; i < kColumns; ++i) {
+        for (int j = 0; j < kRows; ++j) {
+            CBeamPath* path = beam->GetBeamPath();
+            if (!path || path->GetCount() == 0) return;
+            auto* focus = DynamicDowncast<CBeamStop>(path->GetTail());
+            if (!focus) continue;
+            ++counter;
+            focus->m_Position = CPoint(marginX + i * stepX, marginY + j * stepY);
+            {
+                const CBeamPath copy(*path);
+                beam->SetBeamPath(&copy, false);
+            }
+            OnOnePicture();
+            ShowMessagePaneText(Format("(%i/24) x=%i y=%i", counter, focus->m_Position.x, focus->m_Position.y));
+            // An acquisition that does not finish in time is given up for the next grid point.
+            for (int step = 0; step < kMaxSteps && m_pAcquisition->IsPlaying(); ++step) {
+                m_pAcquisition->OnIdle();
+                ::WaitMs(1);
+            }
+        }
+    }
 }

@@ -4,6 +4,8 @@
 // parameter file "Params.dat", guards the hardware (only the first running instance drives it)
 // and routes the application-level commands.
 
+#include "app/DeviceSet.h"
+#include "app/ViewRoles.h"
 #include "beam/BeamStopDlg.h"
 #include "framework/Geometry.h"
 #include "framework/WinApp.h"
@@ -13,6 +15,7 @@
 
 class CAcquisition;
 class CBeamGuiding;
+class CDataPointDoc;
 class CDocTemplate;
 class CGuiding;
 class CMicroscope;
@@ -21,8 +24,12 @@ class CRunDoc;
 class CMorvaxApp : public CWinApp {
     DECLARE_DYNAMIC(CMorvaxApp)
 public:
-    // Which device libraries the process has: simulated devices, or none at all.
-    enum class Devices { Simulated, None };
+    // Which device libraries the process has: simulated devices (the camera library's camera, or
+    // the camera server's), real GenICam cameras with the board and light simulated, or none at all.
+    using Devices = CDeviceSet::Kind;
+    // The device option's values "sim", "sim-server", "aravis" (in builds with Aravis), "none";
+    // false for any other.
+    static bool ParseDevices(const CString& text, Devices& devices);
 
     // All settings at their defaults; the parameter file path is fixed here, from the start directory.
     CMorvaxApp();
@@ -52,13 +59,29 @@ public:
     CRunDoc* GetActiveRunDoc();
     void CreateRunDirectory(CString& runDirectory, bool create, LONG number);
 
-    // Busy wait on the millisecond tick counter.
+    // Waits ms on the platform clock (sleeping on the real clock; the virtual clock moves on at once).
     void WaitMs(DWORD ms);
 
     // The hardware decision of start-up: the setting, the first instance and the device libraries.
     bool IsHardwareUsed() const { return m_HardwareUsed; }
     bool IsFirstInstance() const { return m_InstanceLock.IsHeld(); }
     Devices GetDevices() const { return m_Devices; }
+    // Chooses the devices before start-up (a device option on the command line still wins).
+    void SetDevices(Devices devices) { m_Devices = devices; }
+    // The real camera to use (the camera option, an Aravis device id); empty: the first one found.
+    void SetCameraId(const CString& id) { m_CameraId = id; }
+
+    // Run control. The "&Play" action: starts or stops playing and tells the guiding object.
+    void TogglePlay();
+    // Takes over a new data point of the acquisition cycle: the guiding step moves the laser, the
+    // active run appends the data point; after "&One Picture" playing stops.
+    // elapsed: whole seconds between the starts of the last two cycles.
+    void OnNewDataPoint(std::unique_ptr<CDataPointDoc> dataPoint, LONG elapsed);
+    // Moves the preview windows to dp when run shows its preview and dp has something to show;
+    // with open, one is opened when there is none. Whether dp shows in a preview.
+    bool ShowPreview(CRunDoc& run, CDataPointDoc& dp, bool open = false);
+    // "Calibrate laser": the last focus of the held laser path over a 6 x 4 grid, one picture each.
+    void CalibrateLaser();
 
     CMicroscope* GetMicroscope() const { return m_pMicroscope.get(); }
     CAcquisition* GetAcquisition() const { return m_pAcquisition.get(); }
@@ -83,6 +106,7 @@ public:
     bool m_OnePicture = false;          // not stored
     bool m_StoreDataPoints = true;      // not stored
     bool m_FirstFileNewDone = false;    // not stored
+    bool m_SaveParametersAtExit = true; // tools that borrow the program's start-up keep the file
 
 protected:
     void OnFileNew() override;
@@ -107,13 +131,23 @@ private:
     void OnZoomIn();
     void OnZoomOut();
     void OnUpdateAlwaysEnabled(CCmdUI* pCmdUI);
+    void OnImageAcquisition();
+    void OnPlay() { TogglePlay(); }
+    void OnUpdatePlay(CCmdUI* pCmdUI);
+    void OnOnePicture();
+    void OnTestRun();
+    void OnUpdateTestRun(CCmdUI* pCmdUI);
+    void OnStoreDataPoints();
+    void OnUpdateStoreDataPoints(CCmdUI* pCmdUI);
 
     CString m_ParameterFilePath;
     InstanceLock m_InstanceLock;
     Devices m_Devices = Devices::Simulated;
+    CString m_CameraId;
     bool m_HardwareUsed = false;
     bool m_ParametersLoaded = false;    // start-up read (or tried to read) the parameter file
 
+    std::unique_ptr<CDeviceSet> m_pDeviceSet;
     std::unique_ptr<CMicroscope> m_pMicroscope;
     std::unique_ptr<CAcquisition> m_pAcquisition;
     std::unique_ptr<CBeamGuiding> m_pBeamGuiding;
@@ -128,6 +162,10 @@ private:
 
 // The application object of the process (null when none or another kind exists).
 CMorvaxApp* GetMorvaxApp();
+
+// Progress and problems of the subsystems in the message pane of the main frame's status bar (and
+// the diagnostic output when there is no main frame).
+void ShowMessagePaneText(const CString& text);
 
 // User messages the zoom commands send to the main frame.
 constexpr UINT WM_ZOOM_IN = 0x8010;

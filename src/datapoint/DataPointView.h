@@ -18,6 +18,7 @@
 // - SaveAsBitmap and the headless tool paint the view into memory (PictureExport.h), so a snapshot
 //   never waits for the screen.
 
+#include "app/ViewRoles.h"
 #include "datapoint/DataPointObject.h"
 #include "datapoint/UnifiedBitmap.h"
 #include "framework/View.h"
@@ -27,7 +28,7 @@
 class CDataPointDoc;
 class CFrameWnd;
 
-class CDataPointView : public CScrollView, public COverlayMapping {
+class CDataPointView : public CScrollView, public COverlayMapping, public CPreviewView {
     DECLARE_DYNCREATE(CDataPointView)
 public:
     static constexpr int kMinZoomLevel = -7;
@@ -64,6 +65,7 @@ public:
     // Preview mode is fixed before the initial update.
     void SetPreview(bool preview) { m_Preview = preview; }
     bool IsPreview() const { return m_Preview; }
+    bool IsPreviewMode() const override { return m_Preview; }
     // Forgets the composed picture (the view now shows another data point); a handle drag, whose
     // focus belongs to the data point left, ends.
     void DiscardDisplay();

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <thread>
 
 uint32_t RealClock::Seconds() const
 {
@@ -17,9 +18,8 @@ uint32_t RealClock::TickCount() const
 
 void RealClock::WaitMs(uint32_t ms)
 {
-    const uint32_t start = TickCount();
-    while (TickCount() - start < ms) {
-    }
+    // Sleeps to the deadline: a wait costs no processor time.
+    std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
 }
 
 uint32_t VirtualClock::Seconds() const

@@ -1,5 +1,5 @@
 #pragma once
-// The process clock: whole seconds since 1970, a millisecond tick counter and the busy wait.
+// The process clock: whole seconds since 1970, a millisecond tick counter and the wait.
 // Everything that reads time goes through CurrentClock(), so tests and the headless tool can
 // swap in a virtual clock whose waits advance time instantly.
 
@@ -12,7 +12,8 @@ public:
     virtual uint32_t Seconds() const = 0;
     // Millisecond counter; wraps around as an unsigned 32-bit number.
     virtual uint32_t TickCount() const = 0;
-    // Returns once the tick counter has advanced by at least ms; spins, processes nothing.
+    // Returns once the tick counter has advanced by at least ms; processes nothing. The real clock
+    // sleeps to the deadline, the virtual clock advances by ms at once.
     virtual void WaitMs(uint32_t ms) = 0;
 };
 

@@ -1,7 +1,9 @@
 // The morvax program: the application object on the Qt host.
-//   morvax [--devices=sim|none] [FILE]
-// --devices=sim (the default) runs with the simulated board, cameras and light, --devices=none
-// without any device library; FILE is a run or data point to open at start.
+//   morvax [--devices=sim|sim-server|aravis|none] [--camera=ID] [FILE]
+// --devices=sim (the default) runs with the simulated board, camera and light, sim-server finds the
+// simulated camera server instead of the camera library's camera, --devices=aravis the real GenICam
+// camera ID (default: the first found; builds with Aravis only) with board and light simulated,
+// --devices=none runs without any device library; FILE is a run or data point to open at start.
 
 #include "app/Morvax.h"
 #include "qt/QtHost.h"

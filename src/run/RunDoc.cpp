@@ -31,6 +31,7 @@ CRunDoc::CRunDoc() : m_RunStart(CTime::GetCurrentTime()), m_DataPoints(this), m_
     MapCommand(ID_VIEW_LASER_PATH, &CRunDoc::OnViewLaserPath, &CRunDoc::OnUpdateAlwaysEnabled);
     MapCommand(ID_EXPORT_LASER_PATH, &CRunDoc::OnExportLaserPath);
     MapCommand(ID_EXPORT_COMMENT, &CRunDoc::OnExportComment);
+    MapCommand(ID_PREVIEW, &CRunDoc::OnPreview, &CRunDoc::OnUpdatePreview);
     // The application's guiding object computes the detection pictures of this run.
     MapCommand(ID_CALC_ALL_DETECTION_IMAGES, [this] { CGuiding::OnCalcAllDetectionImages(*this); },
                [this](CCmdUI* pCmdUI) { CGuiding::OnUpdateCalcAllDetectionImages(*this, pCmdUI); });
@@ -286,23 +287,16 @@ int CRunDoc::FindDataPointWithPictures(int start, int step)
     return start;
 }
 
-bool CRunDoc::ShowPreview(CDataPointDoc* dp, bool open)
+void CRunDoc::OnPreview()
 {
-    if (!m_PreviewVisible || !dp || !(dp->m_pPreview || dp->m_CellStored)) return false;
-    const CMorvaxApp* app = GetMorvaxApp();
-    auto* mainFrame = app ? DynamicDowncast<CMDIFrameWnd>(app->m_pMainWnd) : nullptr;
-    bool shown = false;
-    if (mainFrame)
-        for (CMDIChildWnd* frame : mainFrame->GetChildFrames()) {
-            auto* view = DynamicDowncast<CDataPointView>(frame->GetActiveView());
-            if (!view || !view->IsPreview()) continue;
-            dp->AddView(view);
-            view->DiscardDisplay();
-            shown = true;
-        }
-    if (!shown && !(open && CDataPointView::OpenWindow(dp, true))) return false;
-    CHint hint(CHint::kNewPreview, 0, 0, 0, 0);
-    dp->UpdateAllViews(nullptr, 0, &hint);
-    dp->UpdateTitle();
-    return true;
+    m_PreviewVisible = !m_PreviewVisible;
+    CDataPointDoc* last = m_DataPoints.Lookup(m_DataPointCount);
+    CMorvaxApp* app = GetMorvaxApp();
+    if (m_PreviewVisible && last && app) app->ShowPreview(*this, *last, true);
+}
+
+void CRunDoc::OnUpdatePreview(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(true);
+    pCmdUI->SetCheck(m_PreviewVisible ? 1 : 0);
 }

@@ -67,9 +67,6 @@ public:
     // The next data point from start in the direction of step that has a cell picture, turning round
     // at both ends; start when none has one.
     int FindDataPointWithPictures(int start, int step);
-    // Moves the preview windows to dp (when the run shows a preview and dp has one or its
-    // pictures); with open, one is opened when there is none. Whether dp is shown in a preview.
-    bool ShowPreview(CDataPointDoc* dp, bool open);
 
     // Picture export (RunPictureExport.cpp): the "Picture Export Parameters" dialog for data point
     // number, or for the whole run with 0.
@@ -138,6 +135,8 @@ private:
     void OnUpdateAlwaysEnabled(CCmdUI* pCmdUI);
     void OnExportLaserPath() { ExportPath(); }
     void OnExportComment() { ExportComment(); }
+    void OnPreview();
+    void OnUpdatePreview(CCmdUI* pCmdUI);
 
     // Writes the snapshot of a data point window that now shows dp (export mode).
     void WriteSnapshot(CView* view, CDataPointDoc* dp);

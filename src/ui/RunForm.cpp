@@ -103,7 +103,8 @@ void CRunForm::OnInitialUpdate()
     CRunDoc* run = GetDocument();
     if (!run) return;
     // A run opened shows its preview; later steps move it.
-    if (CDataPointDoc* dp = CurrentDataPoint()) run->ShowPreview(dp, true);
+    CMorvaxApp* app = GetMorvaxApp();
+    if (CDataPointDoc* dp = CurrentDataPoint(); dp && app) app->ShowPreview(*run, *dp, true);
     run->ShowDataPoint(m_CurrentNumber);
 }
 
@@ -136,7 +137,7 @@ void CRunForm::Step(int delta)
     if (CDataPointDoc* dp = CurrentDataPoint()) {
         m_TimeText = dp->m_Elapsed.Format("%H:%M:%S");
         if (m_AutoLoad) run->ShowDataPoint(m_CurrentNumber);
-        else run->ShowPreview(dp, false);
+        else if (CMorvaxApp* app = GetMorvaxApp()) app->ShowPreview(*run, *dp);
         m_ShownNumber = m_CurrentNumber;
     }
     UpdateData(false);

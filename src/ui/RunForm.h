@@ -5,6 +5,7 @@
 // "Auto Load" each data point reached is loaded into the data point window; without, only the
 // run's preview follows.
 
+#include "app/ViewRoles.h"
 #include "framework/DataExchange.h"
 #include "framework/String.h"
 #include "framework/View.h"
@@ -15,7 +16,7 @@ class CDataPointDoc;
 class CDocTemplate;
 class CRunDoc;
 
-class CRunForm : public CFormView {
+class CRunForm : public CFormView, public CIdleView {
     DECLARE_DYNCREATE(CRunForm)
 public:
     // Hold-to-repeat modes.
@@ -34,7 +35,7 @@ public:
     // move (the run's end) ends the repeating.
     void RepeatTick();
     // The application's idle work of this form: the repeat steps.
-    void OnIdleUpdate() { RepeatTick(); }
+    void OnIdleUpdate() override { RepeatTick(); }
 
     bool IsRepeating() const { return m_RepeatMode != kRepeatOff; }
     // Milliseconds until the next repeat step is due, 0 when it is (meaningful while repeating).

@@ -104,12 +104,11 @@ TEST_F(AppDialogsTest, GuidingAndDataExtractionCommandsEditTheGuidingObject)
     EXPECT_TRUE(m_App.GetGuiding()->m_CellArea);
 }
 
-TEST_F(AppDialogsTest, CommandsOfPartsNotBuiltAreDisabled)
+TEST_F(AppDialogsTest, ApplicationCommandsAreEnabled)
 {
-    for (UINT id : {ID_GENERAL_PROPERTIES, ID_REFERENCE_IMAGE, ID_APP_ABOUT, ID_SELECT_REGION})
+    for (UINT id : {ID_GENERAL_PROPERTIES, ID_REFERENCE_IMAGE, ID_APP_ABOUT, ID_SELECT_REGION, ID_CALIBRATE_LASER,
+                    ID_TEST_RUN})
         EXPECT_TRUE(m_App.QueryCommand(id).m_bEnabled) << id;
-    for (UINT id : {ID_CALIBRATE_LASER, ID_TEST_RUN})
-        EXPECT_FALSE(m_App.QueryCommand(id).m_bEnabled) << id;
 }
 
 }  // namespace

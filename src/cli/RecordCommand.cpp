@@ -1,0 +1,165 @@
+// record --count N [--virtual-time] [--test-run DIR] [--devices sim|sim-server|aravis|none] [--camera ID]
+//        [--params FILE] [--beam on|off]: starts the program without windows, presses Play and lets the idle loop
+// record N data points into the active run under the root directory, exactly as the program does;
+// prints the run file. With --virtual-time the clock's waits pass at once, so a long recording
+// takes moments.
+
+#include "acquisition/Acquisition.h"
+#include "app/DeviceSet.h"
+#include "app/Morvax.h"
+#include "beam/BeamGuiding.h"
+#include "beam/BeamPath.h"
+#include "cli/CliCommand.h"
+#include "datapoint/DataPointDoc.h"
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
+#include "run/RunDoc.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr uint32_t kPollMs = 10;
+
+struct RecordOptions {
+    int count = 0;
+    bool virtualTime = false;
+    std::string testRun;
+    CMorvaxApp::Devices devices = CMorvaxApp::Devices::Simulated;
+    std::string cameraId;  // the real camera of --devices aravis; empty: the first one
+    std::string params;
+    bool beamOn = false;
+};
+
+RecordOptions ParseOptions(const CliArgs& arguments)
+{
+    CliArgs args = arguments;
+    RecordOptions options;
+    std::string count, devices, beam;
+    if (!TakeOption(args, "--count", count)) throw CliUsageError("--count N is required");
+    try {
+        size_t used = 0;
+        options.count = std::stoi(count, &used);
+        if (used != count.size() || options.count < 1) throw std::invalid_argument(count);
+    } catch (const std::logic_error&) {
+        throw CliUsageError("--count takes a whole number of at least 1, not " + count);
+    }
+    options.virtualTime = TakeFlag(args, "--virtual-time");
+    TakeOption(args, "--test-run", options.testRun);
+    if (TakeOption(args, "--devices", devices) && !CMorvaxApp::ParseDevices(devices, options.devices)) {
+        if (devices == "aravis")
+            throw CliUsageError("--devices aravis: this build has no real cameras (libaravis-dev was not "
+                                "installed when it was built)");
+        throw CliUsageError("--devices takes sim, sim-server" + std::string(CDeviceSet::HasAravis() ? ", aravis" : "") +
+                            " or none, not " + devices);
+    }
+    TakeOption(args, "--camera", options.cameraId);
+    TakeOption(args, "--params", options.params);
+    if (TakeOption(args, "--beam", beam)) {
+        if (beam != "on" && beam != "off") throw CliUsageError("--beam takes on or off, not " + beam);
+        options.beamOn = beam == "on";
+    }
+    if (!args.empty()) throw CliUsageError("unexpected argument " + args.front());
+    return options;
+}
+
+// One focus in the middle of the cell picture, placed on the camera as the guiding step places
+// the foci it moves, and the beam on.
+void SwitchBeamOnWithOneFocus(CMorvaxApp& app)
+{
+    const CAcquisitionParams& params = app.GetAcquisition()->m_Params;
+    CDataPointDoc frame;
+    frame.m_Params = params;
+    const CSize size = frame.GetImageSize();
+    const CPoint extent = frame.PixelToNm(CPoint(size.cx, size.cy));
+    const LONG binning = std::max<LONG>(params.m_CellBinning, 1);
+    CBeamPath path;
+    path.AddStop(new CBeamStop(CPoint(extent.x / 2, extent.y / 2), CPoint(1000, 0),
+                               CPoint(app.m_LaserSize.cx, app.m_LaserSize.cy), app.GetBeamStopTemplate()));
+    path.m_Origin = CPoint(params.m_XOrigin * binning, params.m_YOrigin * binning);
+    path.m_HalfSize = CPoint(extent.x / 2, extent.y / 2);
+    path.m_Scale = binning;
+    CBeamGuiding& beam = *app.GetBeamGuiding();
+    beam.SetBeamPath(&path, true);
+    beam.SetBeamOn(true);
+}
+
+// Sleeps (or, on the virtual clock, moves on) until the next cycle is due: in whole seconds while
+// more than one is left, then in short steps, as the program's idle timer does.
+void WaitForNextCycle(const CAcquisition& acquisition)
+{
+    const int64_t left = (acquisition.GetNextCycleTime() - CTime::GetCurrentTime()).GetTotalSeconds();
+    WaitMs(left > 1 ? static_cast<uint32_t>(left - 1) * 1000 : kPollMs);
+}
+
+int Record(const RecordOptions& options)
+{
+    VirtualClock virtualClock(CurrentClock().Seconds());
+    std::unique_ptr<ScopedClock> useVirtualClock;
+    if (options.virtualTime) useVirtualClock = std::make_unique<ScopedClock>(virtualClock);
+
+    CMorvaxApp app;
+    app.SetDevices(options.devices);
+    app.SetCameraId(options.cameraId);
+    app.m_SaveParametersAtExit = false;
+    if (!options.params.empty() && !FileExists(options.params))
+        throw CliFailure("cannot read " + options.params + ": no such file");
+    if (!app.InitInstance()) throw CliFailure("the program did not start");
+    if (!options.params.empty() && !app.LoadParameters(options.params))
+        throw CliFailure("cannot read " + options.params + ": not a parameter file");
+    CAcquisition& acquisition = *app.GetAcquisition();
+    if (!options.testRun.empty()) {
+        if (!IsDirectory(options.testRun)) throw CliFailure("cannot read " + options.testRun + ": no such directory");
+        acquisition.m_TestRunFolder = options.testRun;
+        app.m_TestRun = true;
+    }
+    if (options.beamOn) SwitchBeamOnWithOneFocus(app);
+
+    CRunDoc* run = app.GetActiveRunDoc();
+    if (!run) throw CliFailure("no active run");
+    const int first = run->GetDataPointCount();
+    // A cycle may drop its data point (a failed camera call); a run that takes none at all ends it.
+    const int maxCycles = 2 * options.count + 10;
+    int cycles = 0;
+    app.TogglePlay();
+    while (run->GetDataPointCount() - first < options.count) {
+        if (cycles == maxCycles) throw CliFailure(Format("%d cycles recorded only %d data points", cycles,
+                                                         run->GetDataPointCount() - first));
+        const CTime due = acquisition.GetNextCycleTime();
+        app.OnIdle(0);
+        if (acquisition.GetNextCycleTime() != due) ++cycles;
+        else WaitForNextCycle(acquisition);
+    }
+    app.TogglePlay();
+
+    if (!run->Save()) throw CliFailure("cannot write the run file");
+    std::printf("%s\n", CRunDoc::GetRunFileName(run->GetRunDirectory(false)).c_str());
+    return 0;
+}
+
+int RunRecord(const CliArgs& args)
+{
+    return Record(ParseOptions(args));
+}
+
+std::string RecordDetails()
+{
+    return "  Records into the active run of today under the root directory of the parameter file\n"
+           "  (default $HOME/Morvax/), with the data points' pictures as the store cycle says.\n"
+           "  --virtual-time   the clock's waits pass at once (100 cycles of 5 s in moments)\n"
+           "  --test-run DIR   pictures from Cell%04i.TGA / Laser%04i.BMP in DIR instead of a camera\n"
+           "  --devices        sim (camera library, default), sim-server (camera server), none,\n"
+           "                   aravis (real GenICam cameras, in builds with Aravis; board and light simulated)\n"
+           "  --camera ID      the real camera to use (default: the first found; Fake_1: Aravis's fake)\n"
+           "  --params FILE    the parameter file to record with (default: Params.dat here)\n"
+           "  --beam on        one laser focus in the middle of the picture, beam on\n";
+}
+
+}  // namespace
+
+MORVAX_CLI_COMMAND(record, "record", "--count N [--virtual-time] [--test-run DIR] [--devices sim|sim-server|aravis|none] "
+                                     "[--camera ID] [--params FILE] [--beam on|off]",
+                   "records N data points into the active run as Play does; prints the run file", RunRecord,
+                   RecordDetails)

@@ -1,0 +1,3 @@
+#include "run/PlaceholderView.h"
+
+IMPLEMENT_DYNCREATE(CPlaceholderView, CView)
