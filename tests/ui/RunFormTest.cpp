@@ -161,6 +161,15 @@ TEST_F(RunFormTest, StepsOnARecordingRunMoveNoWindowWithoutAutoLoad)
     EXPECT_EQ(WindowNumbers(), (std::vector<int>{5}));
     EXPECT_EQ(WindowNumbers(true), (std::vector<int>{}));
     EXPECT_EQ(m_pRun->m_CurrentDataPoint, 0);
+
+    // "Preview" switched on shows the last data point in a preview window, opened for it; the
+    // steps then move it.
+    EXPECT_TRUE(m_pRun->OnCmdMsg(ID_PREVIEW));
+    EXPECT_TRUE(m_pRun->OnCmdMsg(ID_PREVIEW));
+    EXPECT_EQ(WindowNumbers(true), (std::vector<int>{5}));
+    Click(form, IDC_STEP_BACK);
+    EXPECT_EQ(WindowNumbers(true), (std::vector<int>{1}));
+    EXPECT_EQ(WindowNumbers(), (std::vector<int>{5}));
 }
 
 TEST_F(RunFormTest, OpenedRunShowsItsPreviewWhichFollowsTheStepsWithoutAutoLoad)
