@@ -21,11 +21,12 @@
 #include "imaging/Guiding.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
-#include "run/PlaceholderView.h"
 #include "run/RunDoc.h"
 #include "ui/ChildFrm.h"
 #include "ui/MainFrm.h"
 #include "ui/MyEditView.h"
+#include "ui/RunForm.h"
+#include "ui/RunFormFrame.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -230,7 +231,10 @@ uint64_t CMorvaxApp::GetNextIdleTime()
             CTime due;
             if (auto* run = DynamicDowncast<CRunDoc>(doc); run && run->GetNextAutoSave(due)) dueAt(due);
         }
-    // TODO(runform): the next hold-to-repeat step of a run form (milliseconds) joins here.
+    // A repeating run form steps on its own millisecond interval.
+    DWORD untilRepeat = 0;
+    if (CRunForm::TimeToNextRepeat(m_pRunFormTemplate, untilRepeat))
+        next = std::min(next, CurrentClock().Milliseconds() + untilRepeat);
     return next;
 }
 
@@ -248,9 +252,8 @@ void CMorvaxApp::OnFileNew()
 
 void CMorvaxApp::RegisterRunTemplates()
 {
-    // The run form's own frame and view come with the run form; a plain frame and view until then.
-    m_pRunFormTemplate = new CMultiDocTemplate(IDR_RUNFORTYPE, RUNTIME_CLASS(CRunDoc), RUNTIME_CLASS(CMDIChildWnd),
-                                               RUNTIME_CLASS(CPlaceholderView));
+    m_pRunFormTemplate = new CMultiDocTemplate(IDR_RUNFORTYPE, RUNTIME_CLASS(CRunDoc), RUNTIME_CLASS(CRunFormFrame),
+                                               RUNTIME_CLASS(CRunForm));
     AddDocTemplate(m_pRunFormTemplate);
     m_pRunTextTemplate = new CMultiDocTemplate(IDR_TEXTTYPE, RUNTIME_CLASS(CRunDoc), RUNTIME_CLASS(CMDIChildWnd),
                                                RUNTIME_CLASS(CMyEditView));
@@ -568,10 +571,16 @@ void CMorvaxApp::OnNewDataPoint(std::unique_ptr<CDataPointDoc> dataPoint, LONG e
     }
 }
 
-void CMorvaxApp::ShowPreview(CRunDoc& run, CDataPointDoc& dp)
+bool CMorvaxApp::ShowPreview(CRunDoc& run, CDataPointDoc& dp, bool open)
 {
-    if (!run.m_PreviewVisible || !(dp.m_pPreview || dp.m_CellStored || dp.m_LaserStored)) return;
-    if (!m_pDataPointTemplate) return;
+    if (!run.m_PreviewVisible || !(dp.m_pPreview || dp.m_CellStored || dp.m_LaserStored)) return false;
+    if (!m_pDataPointTemplate) return false;
+    auto isPreview = [](CView* view) {
+        auto* preview = dynamic_cast<CPreviewView*>(view);
+        return preview && preview->IsPreviewMode();
+    };
+    const std::vector<CView*> own = dp.GetViews();
+    bool shown = std::any_of(own.begin(), own.end(), isPreview);
     for (CDocument* doc : m_pDataPointTemplate->GetDocuments()) {
         if (doc == &dp) continue;
         // The old document must outlive the move of its last view; whether it goes is decided after.
@@ -579,23 +588,28 @@ void CMorvaxApp::ShowPreview(CRunDoc& run, CDataPointDoc& dp)
         doc->m_bAutoDelete = false;
         bool moved = false;
         for (CView* view : doc->GetViews()) {
-            auto* preview = dynamic_cast<CPreviewView*>(view);
-            if (!preview || !preview->IsPreviewMode()) continue;
+            if (!isPreview(view)) continue;
             dp.AddView(view);
             moved = true;
         }
         doc->m_bAutoDelete = autoDelete;
         if (!moved) continue;
+        shown = true;
         m_pDataPointTemplate->RemoveDocument(doc);
         // A data point of a run stays with its run; one opened by itself closes with its last window.
         auto* oldDataPoint = DynamicDowncast<CDataPointDoc>(doc);
         if (doc->GetViews().empty() && autoDelete && !(oldDataPoint && oldDataPoint->m_pRunDoc)) doc->OnCloseDocument();
-        const std::vector<CDocument*> listed = m_pDataPointTemplate->GetDocuments();
-        if (std::find(listed.begin(), listed.end(), &dp) == listed.end()) m_pDataPointTemplate->AddDocument(&dp);
-        CHint hint(CHint::kNewPreview, 0, 0, 0, 0);
-        dp.UpdateAllViews(nullptr, 0, &hint);
-        dp.UpdateTitle();
     }
+    // The first preview opens its window.
+    if (!shown && open) shown = CDataPointView::OpenWindow(&dp, true) != nullptr;
+    if (!shown) return false;
+    // Listed with the data points, so that the next preview finds its window.
+    const std::vector<CDocument*> listed = m_pDataPointTemplate->GetDocuments();
+    if (std::find(listed.begin(), listed.end(), &dp) == listed.end()) m_pDataPointTemplate->AddDocument(&dp);
+    CHint hint(CHint::kNewPreview, 0, 0, 0, 0);
+    dp.UpdateAllViews(nullptr, 0, &hint);
+    dp.UpdateTitle();
+    return true;
 }
 
 void CMorvaxApp::CalibrateLaser()

@@ -88,8 +88,9 @@ public:
     // active run appends the data point; after "&One Picture" playing stops.
     // elapsed: whole seconds between the starts of the last two cycles.
     void OnNewDataPoint(std::unique_ptr<CDataPointDoc> dataPoint, LONG elapsed);
-    // Moves the preview windows to dp when run shows its preview and dp has something to show.
-    void ShowPreview(CRunDoc& run, CDataPointDoc& dp);
+    // Moves the preview windows to dp when run shows its preview and dp has something to show;
+    // with open, one is opened when there is none. Whether dp shows in a preview.
+    bool ShowPreview(CRunDoc& run, CDataPointDoc& dp, bool open = false);
     // "Calibrate laser": the last focus of the held laser path over a 6 x 4 grid, one picture each.
     void CalibrateLaser();
 

@@ -139,7 +139,13 @@ QWidget* QtControlPanel::MakeWidget(const DialogControl& control, QWidget* paren
     case ControlKind::Slider: {
         const bool vertical = control.rect.Height() > control.rect.Width();
         auto* slider = new QSlider(vertical ? Qt::Vertical : Qt::Horizontal, parent);
-        connect(slider, &QSlider::valueChanged, slider, [this, id](int value) { Edited(id, value); });
+        connect(slider, &QSlider::valueChanged, slider, [this, id, slider](int value) {
+            if (m_bSyncing || !m_pWnd) return;
+            Edited(id, value);
+            // Keys, the wheel and clicks beside the handle move the slider without a drag: each
+            // move is complete, as the release that ends a drag.
+            if (!slider->isSliderDown()) NotifySoon(id, NM_RELEASEDCAPTURE);
+        });
         slider->installEventFilter(this);
         widget = slider;
         break;
@@ -397,6 +403,11 @@ void QtControlPanel::Notify(int id, int code)
     AfterInput();
 }
 
+void QtControlPanel::NotifySoon(int id, int code)
+{
+    QMetaObject::invokeMethod(this, [this, id, code] { Notify(id, code); }, Qt::QueuedConnection);
+}
+
 void QtControlPanel::AfterInput()
 {
     if (m_AfterInput) m_AfterInput();
@@ -413,9 +424,11 @@ bool QtControlPanel::eventFilter(QObject* watched, QEvent* event)
         Notify(id, BN_DOUBLECLICKED);
         return true;
     }
-    if (event->type() == QEvent::MouseButtonRelease && qobject_cast<QSlider*>(watched)) {
-        // The slider lets the mouse go once Qt has handled the release.
-        QMetaObject::invokeMethod(this, [this, id] { Notify(id, NM_RELEASEDCAPTURE); }, Qt::QueuedConnection);
+    if (event->type() == QEvent::MouseButtonRelease) {
+        // The slider lets the mouse go once Qt has handled the release (a drag of its handle; a
+        // click beside the handle has been told as a move).
+        if (auto* slider = qobject_cast<QSlider*>(watched); slider && slider->isSliderDown())
+            NotifySoon(id, NM_RELEASEDCAPTURE);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -55,6 +55,8 @@ private:
     void Edited(int id, const CString& text);
     void Edited(int id, int value);
     void Notify(int id, int code);
+    // After the widget has finished handling the current event.
+    void NotifySoon(int id, int code);
     void AfterInput();
 
     CWnd* m_pWnd;

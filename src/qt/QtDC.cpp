@@ -129,8 +129,22 @@ void CQtDC::DrawPixel(CPoint point, COLORREF color)
 void CQtDC::DrawBitmap(const CRect& destination, const CBitmap& source, const CRect& sourceRect)
 {
     if (destination.IsRectEmpty() || sourceRect.IsRectEmpty() || source.IsEmpty()) return;
-    // The bitmap's pixels are 0x00RRGGBB: read as opaque 32-bit RGB without copying.
-    const QImage image(reinterpret_cast<const uchar*>(source.GetBits()), source.GetWidth(), source.GetHeight(),
-                       static_cast<qsizetype>(source.GetWidth()) * 4, QImage::Format_RGB32);
-    m_Painter.drawImage(ToQRect(destination), image, ToQRect(sourceRect));
+    CRect part;
+    if (!part.IntersectRect(sourceRect, CRect(0, 0, source.GetWidth(), source.GetHeight()))) return;
+    // The destination of the part of the source that exists.
+    const double scaleX = static_cast<double>(destination.Width()) / sourceRect.Width();
+    const double scaleY = static_cast<double>(destination.Height()) / sourceRect.Height();
+    const QRectF target(destination.left + (part.left - sourceRect.left) * scaleX,
+                        destination.top + (part.top - sourceRect.top) * scaleY, part.Width() * scaleX,
+                        part.Height() * scaleY);
+    // The bitmap's pixels are 0x00RRGGBB, and Qt takes RGB32 pixels as opaque without looking: on
+    // a surface with an alpha channel (window surfaces, grabs) they would be transparent. The part
+    // shown is copied once with its alpha set, then drawn in one call.
+    QImage opaque(part.Width(), part.Height(), QImage::Format_RGB32);
+    for (int y = 0; y < part.Height(); ++y) {
+        const uint32_t* from = source.GetBits() + static_cast<size_t>(part.top + y) * source.GetWidth() + part.left;
+        auto* to = reinterpret_cast<uint32_t*>(opaque.scanLine(y));
+        for (int x = 0; x < part.Width(); ++x) to[x] = from[x] | 0xFF000000u;
+    }
+    m_Painter.drawImage(target, opaque);
 }

@@ -1,6 +1,5 @@
 #pragma once
-// An empty view: stands in for the run form and the data point view in their document templates
-// until those views exist.
+// An empty view of any document: what a view of no particular kind needs (tests give it roles).
 
 #include "framework/View.h"
 

@@ -4,6 +4,7 @@
 #include "app/Resource.h"
 #include "datapoint/DataPointDoc.h"
 #include "datapoint/DataPointView.h"
+#include "datapoint/Hint.h"
 #include "framework/Archive.h"
 #include "framework/ArchiveFile.h"
 #include "framework/DocTemplate.h"
@@ -232,7 +233,8 @@ void CRunDoc::AddDataPoint(std::unique_ptr<CDataPointDoc> dp)
     added->CreatePreview(shrink);
     added->UpdateTitle();
     UpdateTitle();
-    if (CView* runForm = GetFirstView()) runForm->OnUpdate(nullptr, kHintDataPointAdded, nullptr);
+    // The run form refreshes its navigation.
+    UpdateAllViews(nullptr, kHintDataPointAdded);
     m_DataPoints.EnforceCacheLimit();
 }
 
@@ -341,7 +343,7 @@ void CRunDoc::OnPreview()
     m_PreviewVisible = !m_PreviewVisible;
     CDataPointDoc* last = m_DataPoints.Lookup(m_DataPointCount);
     CMorvaxApp* app = GetMorvaxApp();
-    if (m_PreviewVisible && last && app) app->ShowPreview(*this, *last);
+    if (m_PreviewVisible && last && app) app->ShowPreview(*this, *last, true);
 }
 
 void CRunDoc::OnUpdatePreview(CCmdUI* pCmdUI)

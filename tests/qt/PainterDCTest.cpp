@@ -57,7 +57,8 @@ TEST(PainterDC, PaintsAScrolledViewOntoAnImageAtItsDevicePositions)
     view.SetScrollSizes(MM_TEXT, CSize(200, 200));
     view.ScrollToPosition(CPoint(10, 20));  // device = logical - (10, 20)
 
-    QImage image(100, 100, QImage::Format_ARGB32);
+    // The format of window surfaces: a bitmap's pixels must arrive opaque.
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
     {
         QPainter painter(&image);

@@ -1,0 +1,3 @@
+#include "ui/RunFormFrame.h"
+
+IMPLEMENT_DYNCREATE(CRunFormFrame, CMDIChildWnd)
