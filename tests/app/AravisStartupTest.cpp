@@ -2,10 +2,8 @@
 
 #include "acquisition/Acquisition.h"
 #include "app/Morvax.h"
-#include "framework/ScriptedHost.h"
+#include "app/StartEnvironment.h"
 #include "platform/Clock.h"
-#include "platform/SimulatedBoard.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +14,8 @@ struct CameraOptionCase {
     int kind;
 };
 
-class AravisStartupTest : public ::testing::TestWithParam<CameraOptionCase> {
+class AravisStartupTest : public ::testing::TestWithParam<CameraOptionCase>, protected StartEnvironment {
 protected:
-    AravisStartupTest() : m_Cwd(m_Dir) { ::setenv("HOME", m_Dir.path.c_str(), 1); }
-
-    TempDir m_Dir;
-    ScopedWorkingDirectory m_Cwd;
-    CScriptedHost m_Host;
-    VirtualClock m_Clock;
-    ScopedClock m_UseClock{m_Clock};
-    SimulatedBoard m_Board;
-    ScopedBoard m_UseBoard{m_Board};
 };
 
 TEST_P(AravisStartupTest, TheChosenCameraIsOpenedOrNoneIsFound)

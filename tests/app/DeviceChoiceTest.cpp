@@ -1,6 +1,7 @@
 #include "acquisition/AcquisitionFixture.h"
 
 #include "app/Resource.h"
+#include "app/StartEnvironment.h"
 #include "datapoint/Hint.h"
 #include "framework/DocTemplate.h"
 #include "run/PlaceholderView.h"
@@ -12,10 +13,8 @@ namespace {
 using Devices = CMorvaxApp::Devices;
 
 // Without devices installed by the test: what the device option alone gives.
-class DeviceChoiceTest : public ::testing::Test {
+class DeviceChoiceTest : public ::testing::Test, protected StartEnvironment {
 protected:
-    DeviceChoiceTest() : m_Cwd(m_Dir) { ::setenv("HOME", m_Dir.path.c_str(), 1); }
-
     int CameraKindWith(Devices devices)
     {
         CMorvaxApp app;
@@ -24,14 +23,6 @@ protected:
         EXPECT_NE(CurrentScene().Board(), nullptr);
         return app.GetAcquisition()->m_CameraKind;
     }
-
-    TempDir m_Dir;
-    ScopedWorkingDirectory m_Cwd;
-    CScriptedHost m_Host;
-    VirtualClock m_Clock;
-    ScopedClock m_UseClock{m_Clock};
-    SimulatedBoard m_Board;
-    ScopedBoard m_UseBoard{m_Board};
 };
 
 TEST_F(DeviceChoiceTest, DeviceOptionChoosesTheCameraAndEverythingIsUninstalledAtTheEnd)

@@ -1,32 +1,21 @@
 #include "acquisition/Acquisition.h"
 #include "app/Morvax.h"
 #include "app/Resource.h"
+#include "app/StartEnvironment.h"
 #include "beam/BeamGuiding.h"
 #include "beam/Microscope.h"
 #include "framework/DocTemplate.h"
-#include "framework/ScriptedHost.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/InstanceLock.h"
-#include "platform/SimulatedBoard.h"
-#include "support/TempDir.h"
 #include "ui/MainFrm.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class StartupTest : public ::testing::Test {
+class StartupTest : public ::testing::Test, protected StartEnvironment {
 protected:
-    StartupTest() : m_Cwd(m_Dir) { ::setenv("HOME", m_Dir.path.c_str(), 1); }
-
-    TempDir m_Dir;
-    ScopedWorkingDirectory m_Cwd;
-    CScriptedHost m_Host;
-    VirtualClock m_Clock;
-    ScopedClock m_UseClock{m_Clock};
-    SimulatedBoard m_Board;
-    ScopedBoard m_UseBoard{m_Board};
 };
 
 TEST_F(StartupTest, FirstInstanceWithoutParameterFileStartsWithDefaultsAndWritesThemAtExit)
