@@ -7,9 +7,11 @@ build=${MORVAX_BUILD_DIR:-$top/build}
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   "$top/scripts/build.sh" --target morvax-cli
   echo "No display found (DISPLAY and WAYLAND_DISPLAY are not set), so the program's window cannot open."
-  echo "Recording a demo run of 10 data points with simulated devices and the laser on instead"
-  echo "(virtual clock: 50 s of recording take a moment)..."
-  run=$("$build/src/cli/morvax-cli" record --count 10 --virtual-time --beam on)
+  echo "Recording a demo run of 10 data points of a growing nerve cell, with simulated devices and the laser"
+  echo "on, instead (virtual clock: 50 s of recording take a moment)..."
+  output=$("$build/src/cli/morvax-cli" record --count 10 --virtual-time --beam on --sample neuron)
+  run=$(head -n 1 <<<"$output")
+  tail -n +2 <<<"$output"
   echo
   echo "The run is in $(dirname "$run")/ (under \$HOME/Morvax/Data/):"
   echo "  $run"
