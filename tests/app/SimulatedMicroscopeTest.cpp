@@ -25,54 +25,80 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// One recorded loop: a living neuron (seed), a drawn path from its growth cone turned by angle from
+// its heading, the focus on the path one beam advance ahead of the cone's front, the guiding method
+// and the beam on or off, for cycles data points of 5 s.
+struct LoopSetup {
+    uint32_t seed = 4;
+    double angle = 0;  // rad
+    bool beamOn = true;
+    int cycles = 300;  // 25 minutes
+    int method = CGuiding::kFeedbackGuiding;
+    bool store = false;  // data points and pictures written to the run's files
+};
+
 struct LoopResult {
     LivingSample::Neuron start;
     LivingSample::Neuron end;
     int dataPoints = 0;
+    // At every data point: the cone's front and the focus (stage um).
+    std::vector<SamplePoint> fronts, foci;
     // The cell and axon areas (nm^2) the feedback step measured at the second and the last data point.
     double firstCellArea = 0, lastCellArea = 0;
     double firstAxonArea = 0, lastAxonArea = 0;
+    CString runFile;  // with store: the run's file, once the program has ended
 };
+
+// The distance (um) of p from the straight line through from at angle.
+double DistanceFromLine(const SamplePoint& p, const SamplePoint& from, double angle)
+{
+    return std::fabs(-(p.x - from.x) * std::sin(angle) + (p.y - from.y) * std::cos(angle));
+}
 
 class SimulatedMicroscopeTest : public ::testing::Test {
 protected:
     SimulatedMicroscopeTest() : m_Cwd(m_Dir) { ::setenv("HOME", m_Dir.path.c_str(), 1); }
 
-    // Records cycles data points of a living neuron (seed) with a focus held at its growth cone on a
-    // guide line turned by angle from the neurite, feedback guiding, the beam on or off.
-    LoopResult Record(uint32_t seed, double angle, bool beamOn, int cycles)
+    LoopResult Record(const LoopSetup& setup)
     {
         SimulatedScene scene;
         ScopedScene useScene(scene);
-        scene.SetSample(LivingSample({}, seed));
+        scene.SetSample(LivingSample({}, setup.seed));
         LoopResult result;
         result.start = scene.Sample().Neurons()[0];
 
         CMorvaxApp app;
         app.m_SaveParametersAtExit = false;
         EXPECT_TRUE(app.InitInstance());
+        // Runs that are not reopened live in memory: writing them costs most of a cycle.
+        app.m_StoreDataPoints = setup.store;
         CAcquisitionParams& params = app.GetAcquisition()->m_Params;
-        // A window around the neuron and room to grow; pictures are not stored.
+        // A window around the neuron and room to grow.
         params.m_XOrigin = 1400;
         params.m_YOrigin = 630;
         params.m_Width = 800;
         params.m_Height = 400;
-        params.m_StoreCycle = 1000000;
+        // Stored runs keep the pictures of every 50th data point.
+        params.m_StoreCycle = 49;
         CGuiding& guiding = *app.GetGuiding();
-        guiding.m_Method = CGuiding::kFeedbackGuiding;
+        guiding.m_Method = setup.method;
         guiding.m_BeamAdvance = 1000;
         guiding.m_MaxStepSize = 3000;  // the first step finds the detected front
 
         // A drawn path from the growth cone, turned by angle from its heading, and the focus on it
         // one beam advance ahead of the cone's front, as a user sets them before pressing Play.
         const LivingSample::Neuron& cone = result.start;
-        const double lineAngle = cone.heading + angle;
+        const double lineAngle = cone.heading + setup.angle;
         auto along = [&](double um) {
             return SamplePoint{cone.cone.x + um * std::cos(lineAngle), cone.cone.y + um * std::sin(lineAngle)};
         };
+        const double nmPerPixel = params.m_NmPerPixel.cx;
         auto toPicture = [&](const SamplePoint& um) {
-            return CPoint(LONG(std::lround(um.x * 1000 - params.m_XOrigin * 277.0)),
-                          LONG(std::lround(um.y * 1000 - params.m_YOrigin * 277.0)));
+            return CPoint(LONG(std::lround(um.x * 1000 - params.m_XOrigin * nmPerPixel)),
+                          LONG(std::lround(um.y * 1000 - params.m_YOrigin * nmPerPixel)));
+        };
+        auto toStage = [&](CPoint nm) {
+            return SamplePoint{(nm.x + params.m_XOrigin * nmPerPixel) / 1000, (nm.y + params.m_YOrigin * nmPerPixel) / 1000};
         };
         const CPoint direction(LONG(std::lround(1000 * std::cos(lineAngle))),
                                LONG(std::lround(1000 * std::sin(lineAngle))));
@@ -82,19 +108,26 @@ protected:
         // Drawn in the data point view: one unit of the path is one picture pixel.
         focus->m_UnitSize = CPoint(params.m_NmPerPixel.cx, params.m_NmPerPixel.cy);
         focus->m_Points = {toPicture(along(0)), toPicture(along(60))};
+        // Constant velocity runs at the growth speed: the speed is taken per 600 s.
+        focus->m_Speed = LONG(std::lround(cone.parameters.growthSpeed * 1000 / 6));
         CBeamPath path;
         path.AddStop(focus);
         CBeamGuiding& beam = *app.GetBeamGuiding();
         beam.SetBeamPath(&path, true);
-        beam.SetBeamOn(beamOn);
+        beam.SetBeamOn(setup.beamOn);
 
         CRunDoc* run = app.GetActiveRunDoc();
         EXPECT_NE(run, nullptr);
         if (!run) return result;
         app.TogglePlay();
-        while (run->GetDataPointCount() < cycles) {
+        while (run->GetDataPointCount() < setup.cycles) {
             const CTime due = app.GetAcquisition()->GetNextCycleTime();
+            const int before = run->GetDataPointCount();
             app.OnIdle(0);
+            if (run->GetDataPointCount() != before) {
+                result.fronts.push_back(scene.Sample().Neurons()[0].Front());
+                result.foci.push_back(toStage((*beam.GetBeamPath()->Stops().begin())->m_Position));
+            }
             if (app.GetAcquisition()->GetNextCycleTime() == due) WaitMs(100);
         }
         app.TogglePlay();
@@ -126,8 +159,8 @@ TEST_F(SimulatedMicroscopeTest, FeedbackGuidingTurnsTheConeTowardTheSideTheLaser
 {
     const int cycles = 300;  // 25 minutes of 5 s cycles
     const double angle = 15 * kPi / 180;
-    const LoopResult guided = Record(4, angle, true, cycles);
-    const LoopResult unguided = Record(4, angle, false, cycles);
+    const LoopResult guided = Record({4, angle, true, cycles});
+    const LoopResult unguided = Record({4, angle, false, cycles});
     ASSERT_EQ(guided.dataPoints, cycles);
     ASSERT_EQ(unguided.dataPoints, cycles);
     // The same seed wanders alike: the difference is the laser's. Seen from the cone's middle the
@@ -140,9 +173,7 @@ TEST_F(SimulatedMicroscopeTest, FeedbackGuidingTurnsTheConeTowardTheSideTheLaser
     EXPECT_GT(turned, p.turnRate * 0.5 * std::sin(angle) / 2 * hours);
     // The guided cone ends nearer the drawn path.
     auto offPath = [&](const LoopResult& r) {
-        const double dx = r.end.cone.x - r.start.cone.x, dy = r.end.cone.y - r.start.cone.y;
-        const double lineAngle = r.start.heading + angle;
-        return std::fabs(-dx * std::sin(lineAngle) + dy * std::cos(lineAngle));
+        return DistanceFromLine(r.end.cone, r.start.cone, r.start.heading + angle);
     };
     EXPECT_LT(offPath(guided), offPath(unguided));
     EXPECT_NEAR(guided.end.grown, p.growthSpeed * hours, 0.1);
@@ -150,6 +181,48 @@ TEST_F(SimulatedMicroscopeTest, FeedbackGuidingTurnsTheConeTowardTheSideTheLaser
     // length grown (2 um x 12.5 um), well above the detection's noise.
     EXPECT_GT(guided.lastCellArea - guided.firstCellArea, 0.5 * p.neuriteWidth * guided.end.grown * 1e6);
     EXPECT_GT(guided.lastAxonArea - guided.firstAxonArea, 0.5 * p.neuriteWidth * guided.end.grown * 1e6);
+}
+
+TEST_F(SimulatedMicroscopeTest, ConstantVelocityRunsTheLaserAheadAlongThePathAndTheTipFollows)
+{
+    LoopSetup setup;
+    setup.method = CGuiding::kConstantVelocity;
+    setup.angle = 20 * kPi / 180;
+    const LoopResult guided = Record(setup);
+    setup.beamOn = false;
+    const LoopResult unguided = Record(setup);
+    ASSERT_EQ(guided.dataPoints, setup.cycles);
+    ASSERT_EQ(unguided.dataPoints, setup.cycles);
+
+    const NeuronParameters p;
+    const double hours = setup.cycles * 5 / 3600.0;
+    const double frontUm = p.coneRadius + p.filopodiumLength;
+    // A cone that did not turn would end farther from the path than the laser reaches.
+    ASSERT_GT((frontUm + p.growthSpeed * hours) * std::sin(setup.angle), p.reach);
+
+    const LivingSample::Neuron& start = guided.start;
+    const double lineAngle = start.heading + setup.angle;
+    auto alongPath = [&](const SamplePoint& q) {
+        return (q.x - start.cone.x) * std::cos(lineAngle) + (q.y - start.cone.y) * std::sin(lineAngle);
+    };
+    auto farthestFromPath = [&](const LoopResult& r) {
+        double farthest = 0;
+        for (const SamplePoint& front : r.fronts) farthest = std::max(farthest, DistanceFromLine(front, start.cone, lineAngle));
+        return farthest;
+    };
+    // The laser runs on the path at the growth speed, ahead of the tip at every cycle; truncating the
+    // new place to whole nanometres loses less than 2 nm a cycle.
+    for (size_t i = 0; i < guided.fronts.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_LT(DistanceFromLine(guided.foci[i], start.cone, lineAngle), 0.5);
+        ASSERT_GT(alongPath(guided.foci[i]), alongPath(guided.fronts[i]));
+    }
+    const double run = alongPath(guided.foci.back()) - alongPath(guided.foci.front());
+    EXPECT_NEAR(run, p.growthSpeed * (setup.cycles - 1) * 5 / 3600.0, setup.cycles * 0.002);
+    // The cone turns after it: its front never leaves the reach of the path, where the same
+    // neuron with the beam off grows away from it.
+    EXPECT_LT(farthestFromPath(guided), p.reach);
+    EXPECT_GT(farthestFromPath(unguided), p.reach);
 }
 
 TEST_F(SimulatedMicroscopeTest, TheLaserPictureOfACycleShowsTheSpotWhereTheCalibrationPutsTheFocus)
