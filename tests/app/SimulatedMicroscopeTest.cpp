@@ -4,6 +4,7 @@
 
 #include "acquisition/Acquisition.h"
 #include "app/Morvax.h"
+#include "app/Resource.h"
 #include "beam/BeamGuiding.h"
 #include "beam/BeamPath.h"
 #include "beam/BeamStop.h"
@@ -37,16 +38,32 @@ struct LoopSetup {
     bool store = false;  // data points and pictures written to the run's files
 };
 
+// The cell and axon areas (nm^2) the feedback step measured, as a data point's laser path holds them.
+struct Areas {
+    double cell = 0, axon = 0;
+};
+
+std::vector<Areas> MeasuredAreas(CRunDoc& run)
+{
+    std::vector<Areas> areas;
+    for (int n = 1; n <= run.GetDataPointCount(); ++n) {
+        CDataPointDoc* dataPoint = nullptr;
+        Areas measured;
+        if (run.GetDataPoint(n, dataPoint) && dataPoint && dataPoint->m_pLaserPath)
+            for (const CBeamStop* focus : dataPoint->m_pLaserPath->Stops()) measured = {focus->m_AuxB, focus->m_AuxA};
+        areas.push_back(measured);
+    }
+    return areas;
+}
+
 struct LoopResult {
     LivingSample::Neuron start;
     LivingSample::Neuron end;
     int dataPoints = 0;
     // At every data point: the cone's front and the focus (stage um).
     std::vector<SamplePoint> fronts, foci;
-    // The cell and axon areas (nm^2) the feedback step measured at the second and the last data point.
-    double firstCellArea = 0, lastCellArea = 0;
-    double firstAxonArea = 0, lastAxonArea = 0;
-    CString runFile;  // with store: the run's file, once the program has ended
+    std::vector<Areas> areas;  // of every data point
+    CString runFile;           // with store: the run's file, written when the program ended
 };
 
 // The distance (um) of p from the straight line through from at angle.
@@ -133,16 +150,8 @@ protected:
         app.TogglePlay();
         result.dataPoints = run->GetDataPointCount();
         result.end = scene.Sample().Neurons()[0];
-        auto areas = [&](int number, double& cell, double& axon) {
-            CDataPointDoc* dataPoint = nullptr;
-            if (!run->GetDataPoint(number, dataPoint) || !dataPoint || !dataPoint->m_pLaserPath) return;
-            for (const CBeamStop* measured : dataPoint->m_pLaserPath->Stops()) {
-                cell = measured->m_AuxB;
-                axon = measured->m_AuxA;
-            }
-        };
-        areas(2, result.firstCellArea, result.firstAxonArea);
-        areas(result.dataPoints, result.lastCellArea, result.lastAxonArea);
+        result.areas = MeasuredAreas(*run);
+        if (setup.store) result.runFile = CRunDoc::GetRunFileName(run->GetRunDirectory(false));
         return result;
     }
 
@@ -179,8 +188,9 @@ TEST_F(SimulatedMicroscopeTest, FeedbackGuidingTurnsTheConeTowardTheSideTheLaser
     EXPECT_NEAR(guided.end.grown, p.growthSpeed * hours, 0.1);
     // The areas the feedback step measures grow with the neurite: by about its width times the
     // length grown (2 um x 12.5 um), well above the detection's noise.
-    EXPECT_GT(guided.lastCellArea - guided.firstCellArea, 0.5 * p.neuriteWidth * guided.end.grown * 1e6);
-    EXPECT_GT(guided.lastAxonArea - guided.firstAxonArea, 0.5 * p.neuriteWidth * guided.end.grown * 1e6);
+    ASSERT_EQ(guided.areas.size(), size_t(cycles));
+    EXPECT_GT(guided.areas.back().cell - guided.areas[1].cell, 0.5 * p.neuriteWidth * guided.end.grown * 1e6);
+    EXPECT_GT(guided.areas.back().axon - guided.areas[1].axon, 0.5 * p.neuriteWidth * guided.end.grown * 1e6);
 }
 
 TEST_F(SimulatedMicroscopeTest, ConstantVelocityRunsTheLaserAheadAlongThePathAndTheTipFollows)
@@ -223,6 +233,66 @@ TEST_F(SimulatedMicroscopeTest, ConstantVelocityRunsTheLaserAheadAlongThePathAnd
     // neuron with the beam off grows away from it.
     EXPECT_LT(farthestFromPath(guided), p.reach);
     EXPECT_GT(farthestFromPath(unguided), p.reach);
+}
+
+TEST_F(SimulatedMicroscopeTest, AReopenedRunKeepsItsAreasAndItsDetectionPicturesShowTheNeuriteGrow)
+{
+    LoopSetup setup;
+    setup.angle = 15 * kPi / 180;
+    setup.store = true;
+    const LoopResult recorded = Record(setup);
+    ASSERT_EQ(recorded.dataPoints, setup.cycles);
+    ASSERT_FALSE(recorded.runFile.empty());
+
+    // Opened from its file by a program started anew, as the user opens a run.
+    CMorvaxApp app;
+    app.m_SaveParametersAtExit = false;
+    ASSERT_TRUE(app.InitInstance());
+    auto* run = DynamicDowncast<CRunDoc>(app.OpenDocumentFile(recorded.runFile.c_str()));
+    ASSERT_NE(run, nullptr);
+    ASSERT_EQ(run->GetDataPointCount(), setup.cycles);
+
+    // The areas measured while recording come back from the files as they were, grown with the neurite.
+    const NeuronParameters p;
+    const double grown = recorded.end.grown;
+    const std::vector<Areas> reopened = MeasuredAreas(*run);
+    ASSERT_EQ(reopened.size(), recorded.areas.size());
+    for (size_t i = 0; i < reopened.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        ASSERT_EQ(reopened[i].cell, recorded.areas[i].cell);
+        ASSERT_EQ(reopened[i].axon, recorded.areas[i].axon);
+    }
+    EXPECT_GT(reopened.back().cell - reopened[1].cell, 0.5 * p.neuriteWidth * grown * 1e6);
+    EXPECT_GT(reopened.back().axon - reopened[1].axon, 0.5 * p.neuriteWidth * grown * 1e6);
+
+    // "Calc all detection images" computes the pictures of the data points whose cell pictures were
+    // stored (every 50th). The whole picture is examined: its black pixels are the cell, which
+    // grows by at least half the neurite's width times the length grown between two of them.
+    ASSERT_TRUE(run->OnCmdMsg(ID_CALC_ALL_DETECTION_IMAGES));
+    while (app.GetGuiding()->OnIdle()) {
+    }
+    std::vector<double> cellAreas;  // um^2
+    for (int n = 1; n <= run->GetDataPointCount(); ++n) {
+        CDataPointDoc* dataPoint = nullptr;
+        ASSERT_TRUE(run->GetDataPoint(n, dataPoint) && dataPoint);
+        ASSERT_EQ(dataPoint->m_ConeStored, n % 50 == 0) << n;
+        if (!dataPoint->m_ConeStored) continue;
+        const CImage* detection = dataPoint->GetConeImage();
+        ASSERT_TRUE(detection);
+        size_t black = 0;
+        for (UINT y = 0; y < detection->Height(); ++y)
+            for (UINT x = 0; x < detection->Width(); ++x) {
+                WORD v = 0;
+                detection->GetPixel16(WORD(x), WORD(y), v);
+                black += v == 0;
+            }
+        const double umPerPixel = dataPoint->PixelToNmLength(1) / 1000;
+        cellAreas.push_back(black * umPerPixel * umPerPixel);
+    }
+    ASSERT_EQ(cellAreas.size(), size_t(setup.cycles / 50));
+    const double grownBetween = p.growthSpeed * 50 * 5 / 3600.0;
+    for (size_t i = 1; i < cellAreas.size(); ++i)
+        EXPECT_GT(cellAreas[i] - cellAreas[i - 1], 0.5 * p.neuriteWidth * grownBetween) << "picture " << i + 1;
 }
 
 TEST_F(SimulatedMicroscopeTest, TheLaserPictureOfACycleShowsTheSpotWhereTheCalibrationPutsTheFocus)
