@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -36,6 +37,7 @@ struct LoopSetup {
     int cycles = 300;  // 25 minutes
     int method = CGuiding::kFeedbackGuiding;
     bool store = false;  // data points and pictures written to the run's files
+    bool drawnPath = true;  // else the focus guides along the straight line in its direction
 };
 
 // The cell and axon areas (nm^2) the feedback step measured, as a data point's laser path holds them.
@@ -124,7 +126,7 @@ protected:
                                     direction, CPoint(1000, 1000), app.GetBeamStopTemplate());
         // Drawn in the data point view: one unit of the path is one picture pixel.
         focus->m_UnitSize = CPoint(params.m_NmPerPixel.cx, params.m_NmPerPixel.cy);
-        focus->m_Points = {toPicture(along(0)), toPicture(along(60))};
+        if (setup.drawnPath) focus->m_Points = {toPicture(along(0)), toPicture(along(60))};
         // Constant velocity runs at the growth speed: the speed is taken per 600 s.
         focus->m_Speed = LONG(std::lround(cone.parameters.growthSpeed * 1000 / 6));
         CBeamPath path;
@@ -233,6 +235,26 @@ TEST_F(SimulatedMicroscopeTest, ConstantVelocityRunsTheLaserAheadAlongThePathAnd
     // neuron with the beam off grows away from it.
     EXPECT_LT(farthestFromPath(guided), p.reach);
     EXPECT_GT(farthestFromPath(unguided), p.reach);
+}
+
+TEST_F(SimulatedMicroscopeTest, FeedbackGuidingAlongAStraightLineDoesNotStopWhenTheTipGrowsLessThanAPixel)
+{
+    // 30 um/h is 42 nm in a cycle of 5 s, a sixth of a 277 nm pixel: most cycles find the tip in the
+    // pixel where it was, and the focus stays there.
+    LoopSetup setup;
+    setup.drawnPath = false;
+    const LoopResult r = Record(setup);
+    ASSERT_EQ(r.dataPoints, setup.cycles);
+    const double lineAngle = r.start.heading;
+    auto alongLine = [&](const SamplePoint& q) {
+        return (q.x - r.start.cone.x) * std::cos(lineAngle) + (q.y - r.start.cone.y) * std::sin(lineAngle);
+    };
+    // The focus still follows the tip in the last hundred cycles, and ends ahead of where it began.
+    const size_t lastHundred = r.foci.size() - 100;
+    EXPECT_TRUE(std::any_of(r.foci.begin() + lastHundred, r.foci.end(), [&](const SamplePoint& focus) {
+        return focus.x != r.foci[lastHundred].x || focus.y != r.foci[lastHundred].y;
+    }));
+    EXPECT_GT(alongLine(r.foci.back()), alongLine(r.foci.front()));
 }
 
 TEST_F(SimulatedMicroscopeTest, AReopenedRunKeepsItsAreasAndItsDetectionPicturesShowTheNeuriteGrow)
