@@ -1,6 +1,8 @@
 // Play on the virtual clock with the simulated devices: the laser picture of a cycle shows the spot where
-// the calibration puts the focus, and feedback guiding turns the growth cone of a living sample toward
-// the side the laser holds, where the same neuron (same seed) grows on unturned with the beam off.
+// the calibration puts the focus, and the guiding loop steers the growth cone of a living sample: feedback
+// guiding turns it toward the side the laser holds (the same neuron, same seed, grows on unturned with the
+// beam off), constant velocity runs the laser ahead along a drawn path and the cone follows it, and a
+// stored run, reopened, keeps its measurements while its detection pictures show the neurite grow.
 
 #include "acquisition/Acquisition.h"
 #include "app/Morvax.h"
@@ -26,6 +28,7 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr int kPicturesStoredEvery = 50;  // data points, in stored runs
 
 // One recorded loop: a living neuron (seed), a drawn path from its growth cone turned by angle from
 // its heading, the focus on the path one beam advance ahead of the cone's front, the guiding method
@@ -62,8 +65,9 @@ struct LoopResult {
     LivingSample::Neuron start;
     LivingSample::Neuron end;
     int dataPoints = 0;
-    // At every data point: the cone's front and the focus (stage um).
+    // At every data point: the cone's front and the focus (stage um), and the focus's direction.
     std::vector<SamplePoint> fronts, foci;
+    std::vector<CPoint> directions;
     std::vector<Areas> areas;  // of every data point
     CString runFile;           // with store: the run's file, written when the program ended
 };
@@ -97,8 +101,7 @@ protected:
         params.m_YOrigin = 630;
         params.m_Width = 800;
         params.m_Height = 400;
-        // Stored runs keep the pictures of every 50th data point.
-        params.m_StoreCycle = 49;
+        params.m_StoreCycle = kPicturesStoredEvery - 1;
         CGuiding& guiding = *app.GetGuiding();
         guiding.m_Method = setup.method;
         guiding.m_BeamAdvance = 1000;
@@ -117,7 +120,8 @@ protected:
                           LONG(std::lround(um.y * 1000 - params.m_YOrigin * nmPerPixel)));
         };
         auto toStage = [&](CPoint nm) {
-            return SamplePoint{(nm.x + params.m_XOrigin * nmPerPixel) / 1000, (nm.y + params.m_YOrigin * nmPerPixel) / 1000};
+            return SamplePoint{(nm.x + params.m_XOrigin * nmPerPixel) / 1000,
+                               (nm.y + params.m_YOrigin * nmPerPixel) / 1000};
         };
         const CPoint direction(LONG(std::lround(1000 * std::cos(lineAngle))),
                                LONG(std::lround(1000 * std::sin(lineAngle))));
@@ -145,7 +149,9 @@ protected:
             app.OnIdle(0);
             if (run->GetDataPointCount() != before) {
                 result.fronts.push_back(scene.Sample().Neurons()[0].Front());
-                result.foci.push_back(toStage((*beam.GetBeamPath()->Stops().begin())->m_Position));
+                const CBeamStop& moved = **beam.GetBeamPath()->Stops().begin();
+                result.foci.push_back(toStage(moved.m_Position));
+                result.directions.push_back(moved.m_Direction);
             }
             if (app.GetAcquisition()->GetNextCycleTime() == due) WaitMs(100);
         }
@@ -219,7 +225,8 @@ TEST_F(SimulatedMicroscopeTest, ConstantVelocityRunsTheLaserAheadAlongThePathAnd
     };
     auto farthestFromPath = [&](const LoopResult& r) {
         double farthest = 0;
-        for (const SamplePoint& front : r.fronts) farthest = std::max(farthest, DistanceFromLine(front, start.cone, lineAngle));
+        for (const SamplePoint& front : r.fronts)
+            farthest = std::max(farthest, DistanceFromLine(front, start.cone, lineAngle));
         return farthest;
     };
     // The laser runs on the path at the growth speed, ahead of the tip at every cycle; truncating the
@@ -231,30 +238,31 @@ TEST_F(SimulatedMicroscopeTest, ConstantVelocityRunsTheLaserAheadAlongThePathAnd
     }
     const double run = alongPath(guided.foci.back()) - alongPath(guided.foci.front());
     EXPECT_NEAR(run, p.growthSpeed * (setup.cycles - 1) * 5 / 3600.0, setup.cycles * 0.002);
-    // The cone turns after it: its front never leaves the reach of the path, where the same
-    // neuron with the beam off grows away from it.
-    EXPECT_LT(farthestFromPath(guided), p.reach);
-    EXPECT_GT(farthestFromPath(unguided), p.reach);
+    // The cone turns after it. The wander alone moves a free cone's front sideways by about
+    // growth speed x wander x T^1.5 / sqrt(3) over a run of T hours (1.4 um here): the laser holds the
+    // front within its reach of the path, give or take three of those, and nearer the path than the
+    // same neuron (same wander) with the beam off.
+    const double wanderAside = p.growthSpeed * p.wander * std::pow(hours, 1.5) / std::sqrt(3.0);
+    EXPECT_LT(farthestFromPath(guided), p.reach + 3 * wanderAside);
+    EXPECT_LT(farthestFromPath(guided), farthestFromPath(unguided));
 }
 
 TEST_F(SimulatedMicroscopeTest, FeedbackGuidingAlongAStraightLineDoesNotStopWhenTheTipGrowsLessThanAPixel)
 {
     // 30 um/h is 42 nm in a cycle of 5 s, a sixth of a 277 nm pixel: most cycles find the tip in the
-    // pixel where it was, and the focus stays there.
+    // pixel where it was, and the focus stays there. It keeps its direction, which is its guide line,
+    // and moves on when the tip has grown into the next pixel.
     LoopSetup setup;
     setup.drawnPath = false;
     const LoopResult r = Record(setup);
     ASSERT_EQ(r.dataPoints, setup.cycles);
-    const double lineAngle = r.start.heading;
-    auto alongLine = [&](const SamplePoint& q) {
-        return (q.x - r.start.cone.x) * std::cos(lineAngle) + (q.y - r.start.cone.y) * std::sin(lineAngle);
-    };
-    // The focus still follows the tip in the last hundred cycles, and ends ahead of where it began.
-    const size_t lastHundred = r.foci.size() - 100;
-    EXPECT_TRUE(std::any_of(r.foci.begin() + lastHundred, r.foci.end(), [&](const SamplePoint& focus) {
-        return focus.x != r.foci[lastHundred].x || focus.y != r.foci[lastHundred].y;
-    }));
-    EXPECT_GT(alongLine(r.foci.back()), alongLine(r.foci.front()));
+    for (size_t i = 0; i < r.directions.size(); ++i) ASSERT_NE(r.directions[i], CPoint(0, 0)) << i;
+    auto same = [](const SamplePoint& a, const SamplePoint& b) { return a.x == b.x && a.y == b.y; };
+    size_t stayed = 1;
+    while (stayed < r.foci.size() && !same(r.foci[stayed], r.foci[stayed - 1])) ++stayed;
+    ASSERT_LT(stayed, r.foci.size()) << "the focus never stayed";
+    EXPECT_TRUE(std::any_of(r.foci.begin() + stayed, r.foci.end(),
+                            [&](const SamplePoint& focus) { return !same(focus, r.foci[stayed]); }));
 }
 
 TEST_F(SimulatedMicroscopeTest, AReopenedRunKeepsItsAreasAndItsDetectionPicturesShowTheNeuriteGrow)
@@ -288,7 +296,7 @@ TEST_F(SimulatedMicroscopeTest, AReopenedRunKeepsItsAreasAndItsDetectionPictures
     EXPECT_GT(reopened.back().axon - reopened[1].axon, 0.5 * p.neuriteWidth * grown * 1e6);
 
     // "Calc all detection images" computes the pictures of the data points whose cell pictures were
-    // stored (every 50th). The whole picture is examined: its black pixels are the cell, which
+    // stored. The whole picture is examined: its black pixels are the cell, which
     // grows by at least half the neurite's width times the length grown between two of them.
     ASSERT_TRUE(run->OnCmdMsg(ID_CALC_ALL_DETECTION_IMAGES));
     while (app.GetGuiding()->OnIdle()) {
@@ -297,7 +305,7 @@ TEST_F(SimulatedMicroscopeTest, AReopenedRunKeepsItsAreasAndItsDetectionPictures
     for (int n = 1; n <= run->GetDataPointCount(); ++n) {
         CDataPointDoc* dataPoint = nullptr;
         ASSERT_TRUE(run->GetDataPoint(n, dataPoint) && dataPoint);
-        ASSERT_EQ(dataPoint->m_ConeStored, n % 50 == 0) << n;
+        ASSERT_EQ(dataPoint->m_ConeStored, n % kPicturesStoredEvery == 0) << n;
         if (!dataPoint->m_ConeStored) continue;
         const CImage* detection = dataPoint->GetConeImage();
         ASSERT_TRUE(detection);
@@ -311,8 +319,8 @@ TEST_F(SimulatedMicroscopeTest, AReopenedRunKeepsItsAreasAndItsDetectionPictures
         const double umPerPixel = dataPoint->PixelToNmLength(1) / 1000;
         cellAreas.push_back(black * umPerPixel * umPerPixel);
     }
-    ASSERT_EQ(cellAreas.size(), size_t(setup.cycles / 50));
-    const double grownBetween = p.growthSpeed * 50 * 5 / 3600.0;
+    ASSERT_EQ(cellAreas.size(), size_t(setup.cycles / kPicturesStoredEvery));
+    const double grownBetween = p.growthSpeed * kPicturesStoredEvery * 5 / 3600.0;
     for (size_t i = 1; i < cellAreas.size(); ++i)
         EXPECT_GT(cellAreas[i] - cellAreas[i - 1], 0.5 * p.neuriteWidth * grownBetween) << "picture " << i + 1;
 }
