@@ -106,9 +106,10 @@ void CGuiding::FeedbackStep(CDataPointDoc& dataPoint, CBeamStop& focus, LONG ela
             const CPoint target = dataPoint.PixelToNm(p);
             const double dx = double(target.x) - focus.m_Position.x, dy = double(target.y) - focus.m_Position.y;
             focus.m_Position = target;
-            if (elapsed > 0) {
-                double length = std::hypot(dx, dy);
-                if (length == 0) length = 0.0001;
+            // A tip that grew less than a pixel leaves the focus in place: the direction it had stays,
+            // since a straight guide line without direction would never find the tip again.
+            const double length = std::hypot(dx, dy);
+            if (elapsed > 0 && length > 0) {
                 const double perSecond = 600.0 / elapsed;
                 focus.m_Direction = CPoint(TruncateToLong(dx * perSecond / length), TruncateToLong(dy * perSecond / length));
             }

@@ -98,6 +98,23 @@ TEST_F(FeedbackStepTest, AMoveWithinTheMaximumGoesOneBeamAdvanceBeyondTheEdge)
     EXPECT_EQ(focus->m_Direction, CPoint(20, 0));  // 600 / 30 s
 }
 
+TEST_F(FeedbackStepTest, ATipThatGrewLessThanAPixelNoLongerStopsAStraightGuideLineForGood)
+{
+    // The guide line starts 2.5 pixels behind the focus, at pixel 52; the picture turns white at 53,
+    // where it turned white at the last step: the focus stays where it is.
+    guiding.m_BeamAdvance = 2500;
+    auto focus = Focus({55000, 50000}, {600, 0}, kNm);
+    SetDetection([](int x, int) { return x < 53; });
+    guiding.FeedbackStep(dataPoint, *focus, 60);
+    EXPECT_EQ(focus->m_Position, CPoint(55000, 50000));
+    EXPECT_EQ(focus->m_Direction, CPoint(600, 0));
+    // So it follows when the tip has grown on by three pixels.
+    SetDetection([](int x, int) { return x < 56; });
+    guiding.FeedbackStep(dataPoint, *focus, 60);
+    EXPECT_EQ(focus->m_Position, CPoint(58000, 50000));
+    EXPECT_EQ(focus->m_Direction, CPoint(10, 0));
+}
+
 TEST_F(FeedbackStepTest, TheTipOutlineWithinItsCircleGivesACurveAndTheCellAreaIsTheFillCount)
 {
     // A black 11 × 11 square around the focus; the edge is found at column 56.
