@@ -7,18 +7,16 @@
 #include "acquisition/Acquisition.h"
 #include "app/Morvax.h"
 #include "app/Resource.h"
+#include "app/StartEnvironment.h"
 #include "beam/BeamGuiding.h"
 #include "beam/BeamPath.h"
 #include "beam/BeamStop.h"
 #include "datapoint/DataPointDoc.h"
-#include "imaging/Image.h"
-#include "framework/ScriptedHost.h"
 #include "imaging/Guiding.h"
+#include "imaging/Image.h"
 #include "platform/Clock.h"
-#include "platform/SimulatedBoard.h"
 #include "platform/SimulatedScene.h"
 #include "run/RunDoc.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -78,10 +76,8 @@ double DistanceFromLine(const SamplePoint& p, const SamplePoint& from, double an
     return std::fabs(-(p.x - from.x) * std::sin(angle) + (p.y - from.y) * std::cos(angle));
 }
 
-class SimulatedMicroscopeTest : public ::testing::Test {
+class SimulatedMicroscopeTest : public ::testing::Test, protected StartEnvironment {
 protected:
-    SimulatedMicroscopeTest() : m_Cwd(m_Dir) { ::setenv("HOME", m_Dir.path.c_str(), 1); }
-
     LoopResult Record(const LoopSetup& setup)
     {
         SimulatedScene scene;
@@ -162,14 +158,6 @@ protected:
         if (setup.store) result.runFile = CRunDoc::GetRunFileName(run->GetRunDirectory(false));
         return result;
     }
-
-    TempDir m_Dir;
-    ScopedWorkingDirectory m_Cwd;
-    CScriptedHost m_Host;
-    VirtualClock m_Clock;
-    ScopedClock m_UseClock{m_Clock};
-    SimulatedBoard m_Board;
-    ScopedBoard m_UseBoard{m_Board};
 };
 
 TEST_F(SimulatedMicroscopeTest, FeedbackGuidingTurnsTheConeTowardTheSideTheLaserHolds)
