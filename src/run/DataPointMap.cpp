@@ -6,6 +6,7 @@
 #include "platform/FileSystem.h"
 #include "run/RunDoc.h"
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <set>
@@ -13,25 +14,27 @@
 
 namespace {
 
-// The data point files of a run directory, listed once. A directory that cannot be listed may
-// hold any of them.
+// The numbers of the data point files in a run directory, listed once. A directory that cannot be
+// listed may hold any of them.
 class DataPointFiles {
 public:
     explicit DataPointFiles(const CString& directory)
     {
         std::vector<DirectoryEntry> entries;
         m_Listed = !directory.empty() && ListDirectory(UsableDirectory(directory), "Data*.ndp", entries);
-        for (const DirectoryEntry& entry : entries) m_Names.insert(entry.name);
+        for (const DirectoryEntry& entry : entries) {
+            // Only a name exactly as the data point names its file counts.
+            const long number = std::strtol(entry.name.c_str() + 4, nullptr, 10);
+            if (number >= 1 && number <= 0xFFFF && entry.name == CDataPointDoc::DataFileNameOf(static_cast<int>(number)))
+                m_Numbers.insert(static_cast<int>(number));
+        }
     }
 
-    bool MayHold(int number) const
-    {
-        return !m_Listed || m_Names.count(CDataPointDoc::DataFileNameOf(number)) > 0;
-    }
+    bool MayHold(int number) const { return !m_Listed || m_Numbers.count(number) > 0; }
 
 private:
     bool m_Listed = false;
-    std::set<std::string> m_Names;
+    std::set<int> m_Numbers;
 };
 
 }  // namespace
