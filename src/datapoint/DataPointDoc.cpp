@@ -122,7 +122,12 @@ void CDataPointDoc::Serialize(CArchive& ar)
 
 CString CDataPointDoc::GetDataFileName(const CString& directory) const
 {
-    return Format("%sData%04i.ndp", directory.c_str(), m_Number);
+    return directory + DataFileNameOf(m_Number);
+}
+
+CString CDataPointDoc::DataFileNameOf(int number)
+{
+    return Format("Data%04i.ndp", number);
 }
 
 CString CDataPointDoc::GetPictureFileName(const CString& directory, const char* picture, bool bmp) const

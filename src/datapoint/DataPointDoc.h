@@ -87,6 +87,8 @@ public:
     CString GetDirectory() const;
     // The file names of this data point in directory.
     CString GetDataFileName(const CString& directory) const;
+    // The name of data point number's record file in its run directory.
+    static CString DataFileNameOf(int number);
     CString GetPictureFileName(const CString& directory, const char* picture, bool bmp) const;
 
     // The size of the cell picture in memory, else the size the parameters give. Stored pictures

@@ -35,9 +35,9 @@ void CDataPointDoc::ComposeDisplay(std::unique_ptr<CUnifiedBitmap>& display, con
         }
     }
     display->Remember(layers);
-    auto bitmap = std::make_unique<CBitmap>();
-    ComposePicture(layers, pictures, *bitmap);
-    display->m_pBitmap = std::move(bitmap);
+    // The bitmap of the last composition is overwritten: browsing a run allocates no new one.
+    if (!display->m_pBitmap) display->m_pBitmap = std::make_unique<CBitmap>();
+    ComposePicture(layers, pictures, *display->m_pBitmap);
 }
 
 CDataPointDoc* CDataPointDoc::FindReferenceDataPoint()

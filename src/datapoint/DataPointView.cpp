@@ -111,7 +111,7 @@ CDataPointView* CDataPointView::OpenWindow(CDataPointDoc* doc, bool preview, CFr
 
 void CDataPointView::DiscardDisplay()
 {
-    m_pDisplay.reset();
+    if (m_pDisplay) m_pDisplay->Discard();
     if (m_DragKind == kDragHandle) {
         if (GetCapture() == this) ReleaseCapture();
         m_DragKind = kNoDrag;
@@ -268,7 +268,7 @@ void CDataPointView::DrawComposedPicture(CDC& dc, const CRect& clip)
     }
     doc->ComposeDisplay(m_pDisplay, layers, m_Rebuild);
     m_Rebuild = false;
-    const CBitmap* picture = m_pDisplay ? m_pDisplay->m_pBitmap.get() : nullptr;
+    const CBitmap* picture = m_pDisplay ? m_pDisplay->GetPicture() : nullptr;
     if (!picture || picture->IsEmpty()) {
         dc.FillSolidRect(clip, kNoPictureColor);
         return;

@@ -17,21 +17,54 @@ constexpr COLORREF kCompareRowCell = 0xA0A0A0, kCompareRowLaser = 0x000000, kCom
                    kCompareRowDetection = 0xA0FFA0;
 
 // The middle of the 16-bit range: cone values above it mark the inside.
-constexpr uint32_t kConeThreshold = 0x8000;
+constexpr uint16_t kConeThreshold = 0x8000;
 // The value of a one-bit cone pixel in the detection layer: the full colour.
 constexpr int kFullValue = 256;
 
-// Component × value / 256 for every value 0..256, per channel, of one layer's colour.
-struct ColorTerms {
-    explicit ColorTerms(COLORREF color)
-    {
-        for (int v = 0; v <= kFullValue; ++v) {
-            red[v] = static_cast<uint16_t>(GetRValue(color) * v / 256);
-            green[v] = static_cast<uint16_t>(GetGValue(color) * v / 256);
-            blue[v] = static_cast<uint16_t>(GetBValue(color) * v / 256);
-        }
+// A layer's colour terms, component × value / 256 for every value 0..256, each term packed as a
+// pixel when the layer is shown alone, else into 10-bit lanes (red, green, blue) so that the terms
+// of up to four layers (each at most 255) add up without carrying into each other.
+using ColorTerms = std::array<uint32_t, kFullValue + 1>;
+
+// Bits 8 and 9 of each lane (the lane passed 255), bits 0..7 of each lane, and bit 0 of each lane.
+constexpr uint32_t kLaneHighBits = 0x300C0300, kLaneLowBytes = 0x0FF3FCFF, kLaneOnes = 0x00100401;
+
+ColorTerms TermsOf(COLORREF color, bool alone)
+{
+    const int laneBits = alone ? 8 : 10;
+    ColorTerms terms;
+    for (int v = 0; v <= kFullValue; ++v) {
+        const uint32_t red = GetRValue(color) * v / 256, green = GetGValue(color) * v / 256,
+                       blue = GetBValue(color) * v / 256;
+        terms[v] = red << 2 * laneBits | green << laneBits | blue;
     }
-    std::array<uint16_t, kFullValue + 1> red, green, blue;
+    return terms;
+}
+
+// The pixel of a sum of lane-packed terms, each channel limited to 255: a lane that passed 255 is
+// filled with ones, then the low bytes of the lanes are packed. Plain bit operations, so the
+// compiler runs it on several pixels at once.
+inline uint32_t PixelOfSum(uint32_t sum)
+{
+    const uint32_t high = (sum & kLaneHighBits) >> 8;
+    const uint32_t passed = (high | high >> 1) & kLaneOnes;
+    const uint32_t limited = (sum | passed * 0xFF) & kLaneLowBytes;
+    return (limited >> 4 & 0xFF0000) | (limited >> 2 & 0xFF00) | (limited & 0xFF);
+}
+
+// The row's lane-packed sums as pixels.
+void LimitSums(uint32_t* row, UINT width)
+{
+    for (UINT x = 0; x < width; ++x) row[x] = PixelOfSum(row[x]);
+}
+
+// One side of a cone picture's threshold: above 0x8000, or below it, tested without a branch as
+// (value ^ flip) > limit (below 0x8000 is 0xFFFF - value above 0x7FFF).
+struct ConeSide {
+    static ConeSide Above() { return {0, kConeThreshold}; }
+    static ConeSide Below() { return {0xFFFF, kConeThreshold - 1}; }
+    bool Holds(uint16_t value) const { return (value ^ flip) > limit; }
+    uint16_t flip, limit;
 };
 
 // A picture read row by row at the size of the cell picture: every pixel as a 16-bit value (8-bit
@@ -88,9 +121,9 @@ private:
 };
 
 // A cell or compare value for display: shifted left by the bright shift, bits 8..15 of the result.
-inline int ShiftedByte(uint16_t value, int shift)
+inline uint32_t ShiftedByte(uint16_t value, int shift)
 {
-    return static_cast<int>(((static_cast<uint32_t>(value) << shift) >> 8) & 0xFF);
+    return ((static_cast<uint32_t>(value) << shift) >> 8) & 0xFF;
 }
 
 }  // namespace
@@ -134,51 +167,70 @@ void ComposePicture(const DisplayLayers& layers, const DisplayPictures& pictures
     ScaledRows cone(layers.detection ? pictures.cone : nullptr, width, height);
     ScaledRows compare(layers.compare ? pictures.compareCell : nullptr, width, height);
     ScaledRows compareCone(layers.compare && pictures.compareCell ? pictures.compareCone : nullptr, width, height);
-    const ColorTerms cellTerms(layers.cellColor), laserTerms(layers.laserColor), compareTerms(layers.compareColor),
-        detectionTerms(layers.detectionColor);
-    const int shift = layers.brightShift;
-    const bool invert = layers.invert;
+
+    // Everything that is the same for every pixel is decided here; the rows below run one tight
+    // loop per layer. A layer shown alone writes finished pixels, several layers add up their
+    // lane-packed terms and the sums are limited at the end of each row.
     const bool coneOnly = cone.Exists() && !cell.Exists();
-    const bool oneBitCone = cone.IsOneBit();
+    const bool alone = int(cell.Exists()) + int(laser.Exists()) + int(compare.Exists()) + int(coneOnly) == 1;
+    const ColorTerms laserTerms = TermsOf(layers.laserColor, alone), compareTerms = TermsOf(layers.compareColor, alone),
+                     detectionTerms = TermsOf(layers.detectionColor, alone);
+    // The cell's terms for values 0..255, then those of the detection colour, which the cell takes
+    // inside the detected cone.
+    std::array<uint32_t, 512> cellTerms;
+    const ColorTerms outsideTerms = TermsOf(layers.cellColor, alone);
+    std::copy_n(outsideTerms.begin(), 256, cellTerms.begin());
+    std::copy_n(detectionTerms.begin(), 256, cellTerms.begin() + 256);
+    // The compare layer inverts the cone pictures: they then mark the outside.
+    const ConeSide inside = layers.invert ? ConeSide::Below() : ConeSide::Above();
+    const ConeSide referenceOutside = layers.invert ? ConeSide::Above() : ConeSide::Below();
+    const bool invert = layers.invert;
+    const uint16_t invertByte = invert ? 0xFF : 0;  // v ^ 0xFF is 255 - v
+    const int shift = layers.brightShift;
 
     for (UINT y = 0; y < height; ++y) {
-        const uint16_t* cellRow = cell.Row(y);
-        const uint16_t* laserRow = laser.Row(y);
-        const uint16_t* coneRow = cone.Row(y);
-        const uint16_t* compareRow = compare.Row(y);
-        const uint16_t* compareConeRow = compareCone.Row(y);
         uint32_t* out = target.GetBits() + static_cast<size_t>(y) * width;
-        for (UINT x = 0; x < width; ++x) {
-            int red = 0, green = 0, blue = 0;
-            auto add = [&](const ColorTerms& terms, int value) {
-                red += terms.red[value];
-                green += terms.green[value];
-                blue += terms.blue[value];
-            };
-            if (cell.Exists()) {
-                // Inside the detected cone the cell is drawn in the detection colour.
-                const bool inside =
-                    cone.Exists() && (invert ? coneRow[x] < kConeThreshold : coneRow[x] > kConeThreshold);
-                add(inside ? detectionTerms : cellTerms, ShiftedByte(cellRow[x], shift));
+        if (cell.Exists()) {
+            const uint16_t* cellRow = cell.Row(y);
+            if (cone.Exists()) {
+                const uint16_t* coneRow = cone.Row(y);
+                for (UINT x = 0; x < width; ++x)
+                    out[x] = cellTerms[uint32_t{inside.Holds(coneRow[x])} << 8 | ShiftedByte(cellRow[x], shift)];
+            } else {
+                for (UINT x = 0; x < width; ++x) out[x] = cellTerms[ShiftedByte(cellRow[x], shift)];
             }
-            if (laser.Exists()) add(laserTerms, laserRow[x] >> 8);
-            if (compare.Exists()) {
-                const bool outside = compareCone.Exists() && (invert ? compareConeRow[x] > kConeThreshold
-                                                                     : compareConeRow[x] < kConeThreshold);
-                add(compareTerms, outside ? 0 : ShiftedByte(compareRow[x], shift));
-            }
-            if (coneOnly) {
-                if (oneBitCone) add(detectionTerms, (coneRow[x] != 0) != invert ? kFullValue : 0);
-                else add(detectionTerms, invert ? 255 - (coneRow[x] >> 8) : coneRow[x] >> 8);
-            }
-            out[x] = static_cast<uint32_t>(std::min(red, 255) << 16 | std::min(green, 255) << 8 | std::min(blue, 255));
+        } else {
+            std::fill_n(out, width, 0u);
         }
+        if (laser.Exists()) {
+            const uint16_t* laserRow = laser.Row(y);
+            for (UINT x = 0; x < width; ++x) out[x] += laserTerms[laserRow[x] >> 8];
+        }
+        if (compare.Exists()) {
+            const uint16_t* compareRow = compare.Row(y);
+            if (compareCone.Exists()) {
+                const uint16_t* compareConeRow = compareCone.Row(y);
+                for (UINT x = 0; x < width; ++x)
+                    out[x] += compareTerms[referenceOutside.Holds(compareConeRow[x]) ? 0 : ShiftedByte(compareRow[x], shift)];
+            } else {
+                for (UINT x = 0; x < width; ++x) out[x] += compareTerms[ShiftedByte(compareRow[x], shift)];
+            }
+        }
+        if (coneOnly) {
+            const uint16_t* coneRow = cone.Row(y);
+            if (cone.IsOneBit()) {
+                for (UINT x = 0; x < width; ++x) out[x] += detectionTerms[(coneRow[x] != 0) != invert ? kFullValue : 0];
+            } else {
+                for (UINT x = 0; x < width; ++x) out[x] += detectionTerms[(coneRow[x] >> 8) ^ invertByte];
+            }
+        }
+        if (!alone) LimitSums(out, width);
     }
 }
 
 bool CUnifiedBitmap::NeedsRebuild(const DisplayLayers& layers) const
 {
-    return !m_pBitmap || m_Cell != layers.cell || m_Laser != layers.laser || m_Compare != layers.compare ||
+    return !m_pBitmap || m_Discarded || m_Cell != layers.cell || m_Laser != layers.laser || m_Compare != layers.compare ||
            m_Detection != layers.detection || m_BrightShift != layers.brightShift;
 }
 
@@ -189,4 +241,5 @@ void CUnifiedBitmap::Remember(const DisplayLayers& layers)
     m_Compare = layers.compare;
     m_Detection = layers.detection;
     m_BrightShift = layers.brightShift;
+    m_Discarded = false;
 }

@@ -52,10 +52,15 @@ class CUnifiedBitmap : public CObject {
 public:
     CUnifiedBitmap() = default;
 
-    // The composed picture is out of date: none yet, or built with other layers or shift.
+    // The composed picture is out of date: none yet, discarded, or built with other layers or shift.
     bool NeedsRebuild(const DisplayLayers& layers) const;
     // Notes the layers and shift of the picture being built.
     void Remember(const DisplayLayers& layers);
+    // The picture no longer shows the view's data point (another one moved in): nothing is shown
+    // until the next composition, which reuses the bitmap's memory.
+    void Discard() { m_Discarded = true; }
+    // The composed picture to show; null when there is none.
+    const CBitmap* GetPicture() const { return m_Discarded ? nullptr : m_pBitmap.get(); }
 
     BYTE m_Cell = 0;
     BYTE m_Laser = 0;
@@ -63,4 +68,5 @@ public:
     BYTE m_Detection = 0;
     std::unique_ptr<CBitmap> m_pBitmap;  // null until built
     BYTE m_BrightShift = 0;
+    bool m_Discarded = false;
 };

@@ -177,11 +177,13 @@ bool CImage::ReadTGA(const CString& path, CString* why)
     const size_t pixels = static_cast<size_t>(width) * height;
     if (BytesLeft(file.get()) < pixels * 2) return Fail(why, "the file is shorter than its header says");
 
-    // All rows in one read; the file's little-endian values are then put in the machine's order in place.
+    // All rows in one read straight into the plane; the file's little-endian values need putting
+    // in the machine's order (in place) only on a big-endian machine.
     std::unique_ptr<WORD[]> plane(new WORD[pixels]);
     BYTE* bytes = reinterpret_cast<BYTE*>(plane.get());
     if (std::fread(bytes, 1, pixels * 2, file.get()) != pixels * 2) return Fail(why, "read error");
-    for (size_t i = 0; i < pixels; ++i) plane[i] = Le16(bytes + 2 * i);
+    if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
+        for (size_t i = 0; i < pixels; ++i) plane[i] = Le16(bytes + 2 * i);
     m_Width = width;
     m_Height = height;
     m_WordsPerRow = static_cast<WORD>((width + 31) / 32);

@@ -3,9 +3,41 @@
 #include "app/Morvax.h"
 #include "datapoint/DataPointDoc.h"
 #include "framework/Archive.h"
+#include "platform/FileSystem.h"
 #include "run/RunDoc.h"
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace {
+
+// The numbers of the data point files in a run directory, listed once. A directory that cannot be
+// listed may hold any of them.
+class DataPointFiles {
+public:
+    explicit DataPointFiles(const CString& directory)
+    {
+        std::vector<DirectoryEntry> entries;
+        m_Listed = !directory.empty() && ListDirectory(UsableDirectory(directory), "Data*.ndp", entries);
+        for (const DirectoryEntry& entry : entries) {
+            // Only a name exactly as the data point names its file counts.
+            const long number = std::strtol(entry.name.c_str() + 4, nullptr, 10);
+            if (number >= 1 && number <= 0xFFFF && entry.name == CDataPointDoc::DataFileNameOf(static_cast<int>(number)))
+                m_Numbers.insert(static_cast<int>(number));
+        }
+    }
+
+    bool MayHold(int number) const { return !m_Listed || m_Numbers.count(number) > 0; }
+
+private:
+    bool m_Listed = false;
+    std::set<int> m_Numbers;
+};
+
+}  // namespace
 
 CDataPointMap::~CDataPointMap()
 {
@@ -71,9 +103,17 @@ void CDataPointMap::SerializeDataPoints(CArchive& ar, WORD count)
 {
     if (ar.IsStoring()) {
         ar << count;
+        // A data point missing from the map is loaded from its file, if the run directory holds
+        // it: one listing instead of an attempt to open a file for every number, which a damaged
+        // or sparse run claiming up to 65535 data points would cost on every save.
+        std::optional<DataPointFiles> files;
         for (int n = 1; n <= count; ++n) {
-            CDataPointDoc* dp = nullptr;
-            ar.WriteYesNo(GetDataPoint(n, dp));
+            CDataPointDoc* dp = Lookup(n);
+            if (!dp) {
+                if (!files) files.emplace(m_pRunDoc->GetRunDirectory(false));
+                if (files->MayHold(n)) GetDataPoint(n, dp);
+            }
+            ar.WriteYesNo(dp != nullptr);
             if (dp) dp->Serialize(ar);
         }
         return;

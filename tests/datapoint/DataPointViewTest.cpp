@@ -388,6 +388,24 @@ TEST_F(DataPointViewTest, ComposedPictureIsKeptUntilThePicturesChangedHint)
     EXPECT_EQ(Render(view).GetPixel(2, 2), 0x3F3F3Fu);
 }
 
+TEST_F(DataPointViewTest, MovedViewNeverShowsThePictureOfTheDataPointItLeft)
+{
+    // The view keeps its composed bitmap's memory from one data point to the next, never its pixels.
+    // The compare layer is on, so the data point without a cell picture still has a layer to show.
+    CDataPointView* view = ViewOf(Record(0x8000));
+    view->m_ShowCompare = true;
+    Size(view, 6, 4);
+    const uint32_t first = Render(view).GetPixel(2, 2);
+    Run()->ShowDataPoint(Record(0, 0, false)->m_Number);
+    ASSERT_EQ(view->GetDocument(), Run()->m_DataPoints.Lookup(2));
+    EXPECT_EQ(Render(view).GetPixel(2, 2), 0x808080u);  // no picture
+    view->m_ShowCompare = false;
+    Run()->ShowDataPoint(Record(0x4000)->m_Number);
+    ASSERT_EQ(view->GetDocument(), Run()->m_DataPoints.Lookup(3));
+    EXPECT_EQ(Render(view).GetPixel(2, 2), 0x3F3F3Fu);
+    EXPECT_NE(first, 0x808080u);
+}
+
 TEST_F(DataPointViewTest, OtherViewsAreMarkedWhereTheyLook)
 {
     CDataPointDoc* dp = Record(0x8000);

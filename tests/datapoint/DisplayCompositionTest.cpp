@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 namespace {
@@ -166,6 +168,113 @@ TEST(DisplayCompositionTest, SmallerPicturesAreEnlargedByTheHeightFactor)
     std::vector<uint32_t> expected = row;
     expected.insert(expected.end(), row.begin(), row.end());
     EXPECT_EQ(Pixels(bitmap), expected);
+}
+
+// The blend written plainly, one pixel at a time, as the reference for the composition's fast
+// row loops: a picture's value at a cell pixel as a 16-bit value (8-bit values in the high byte, set
+// bits as 0xFFFF), enlarged by the factor cell height / height.
+WORD ValueAt(const CImage& picture, UINT x, UINT y, UINT cellHeight)
+{
+    const UINT factor = std::max<UINT>(cellHeight / picture.Height(), 1);
+    const WORD sx = static_cast<WORD>(std::min(x / factor, picture.Width() - 1));
+    const WORD sy = static_cast<WORD>(std::min(y / factor, picture.Height() - 1));
+    switch (picture.Depth()) {
+    case 16: return picture.Get16(sx, sy);
+    case 8: return static_cast<WORD>(picture.Get8(sx, sy) << 8);
+    default: return picture.GetBit(sx, sy) ? 0xFFFF : 0;
+    }
+}
+
+uint32_t ReferencePixel(const DisplayLayers& layers, const DisplayPictures& pictures, UINT x, UINT y)
+{
+    const UINT cellHeight = pictures.cell->Height();
+    const CImage* cell = layers.cell ? pictures.cell : nullptr;
+    const CImage* laser = layers.laser ? pictures.laser : nullptr;
+    const CImage* cone = layers.detection ? pictures.cone : nullptr;
+    const CImage* compare = layers.compare ? pictures.compareCell : nullptr;
+    const CImage* compareCone = compare ? pictures.compareCone : nullptr;
+    int red = 0, green = 0, blue = 0;
+    auto add = [&](COLORREF color, int value) {
+        red += GetRValue(color) * value / 256;
+        green += GetGValue(color) * value / 256;
+        blue += GetBValue(color) * value / 256;
+    };
+    auto shifted = [&](WORD value) { return static_cast<int>((static_cast<uint32_t>(value) << layers.brightShift >> 8) & 0xFF); };
+    const WORD coneValue = cone ? ValueAt(*cone, x, y, cellHeight) : 0;
+    if (cell) {
+        const bool inside = cone && (layers.invert ? coneValue < 0x8000 : coneValue > 0x8000);
+        add(inside ? layers.detectionColor : layers.cellColor, shifted(ValueAt(*cell, x, y, cellHeight)));
+    }
+    if (laser) add(layers.laserColor, ValueAt(*laser, x, y, cellHeight) >> 8);
+    if (compare) {
+        const WORD reference = compareCone ? ValueAt(*compareCone, x, y, cellHeight) : 0;
+        const bool outside = compareCone && (layers.invert ? reference > 0x8000 : reference < 0x8000);
+        add(layers.compareColor, outside ? 0 : shifted(ValueAt(*compare, x, y, cellHeight)));
+    }
+    if (cone && !cell) {
+        if (cone->Depth() == 1) add(layers.detectionColor, (coneValue != 0) != layers.invert ? 256 : 0);
+        else add(layers.detectionColor, layers.invert ? 255 - (coneValue >> 8) : coneValue >> 8);
+    }
+    return static_cast<uint32_t>(std::min(red, 255) << 16 | std::min(green, 255) << 8 | std::min(blue, 255));
+}
+
+// A picture of random values, often at the edges that the rules test (the cone threshold 0x8000).
+CImage RandomPicture(std::mt19937& random, UINT width, UINT height, BYTE depth)
+{
+    static const WORD kEdges[] = {0, 1, 0x00FF, 0x7FFF, 0x8000, 0x8001, 0xFF00, 0xFFFF};
+    CImage picture(width, height, true, depth);
+    for (WORD y = 0; y < height; ++y) {
+        for (WORD x = 0; x < width; ++x) {
+            const WORD value = random() % 3 == 0 ? kEdges[random() % 8] : static_cast<WORD>(random());
+            if (depth == 16) picture.Set16(x, y, value);
+            else if (depth == 8) picture.Set8(x, y, static_cast<BYTE>(value >> 8));
+            else picture.SetBit(x, y, value & 0x8000);
+        }
+    }
+    return picture;
+}
+
+TEST(DisplayCompositionTest, RowLoopsAgreeWithThePlainBlendOnRandomPictures)
+{
+    std::mt19937 random(20261213);
+    // A cell picture of odd size; the laser and the reference at half its size (twice the binning).
+    const UINT width = 37, height = 6;
+    const CImage cell = RandomPicture(random, width, height, 16);
+    const CImage lasers[] = {RandomPicture(random, 19, 3, 8), RandomPicture(random, width, height, 16)};
+    const CImage cones[] = {RandomPicture(random, width, height, 16), RandomPicture(random, 19, 3, 8),
+                            RandomPicture(random, width, height, 1)};
+    const CImage reference = RandomPicture(random, 19, 3, 16);
+    const CImage referenceCone = RandomPicture(random, width, height, 16);
+    for (int shown = 0; shown < 16; ++shown) {
+        for (const BYTE shift : {0, 1, 7, 15}) {
+            for (int variant = 0; variant < 12; ++variant) {
+                DisplayLayers layers = ChooseDisplayLayers(shown & 1, shown & 2, shown & 4, shown & 8, shift);
+                // Every other variant: random colours and side, so that sums pass 255 in every channel.
+                if (variant % 2) {
+                    layers.cellColor = random() & 0xFFFFFF;
+                    layers.laserColor = random() & 0xFFFFFF;
+                    layers.compareColor = random() & 0xFFFFFF;
+                    layers.detectionColor = random() & 0xFFFFFF;
+                    layers.invert = random() % 2;
+                    layers.laser = shown & 2;
+                }
+                DisplayPictures pictures;
+                pictures.cell = &cell;
+                pictures.laser = &lasers[variant / 2 % 2];
+                pictures.cone = variant / 4 == 0 ? nullptr : &cones[(variant / 4 + shown) % 3];
+                pictures.compareCell = variant / 2 % 3 == 0 ? nullptr : &reference;
+                pictures.compareCone = variant / 2 % 3 == 2 ? &referenceCone : nullptr;
+                CBitmap bitmap;
+                ComposePicture(layers, pictures, bitmap);
+                ASSERT_EQ(bitmap.GetSize(), CSize(width, height));
+                for (UINT y = 0; y < height; ++y)
+                    for (UINT x = 0; x < width; ++x)
+                        ASSERT_EQ(bitmap.GetPixel(x, y), ReferencePixel(layers, pictures, x, y))
+                            << "layers " << shown << " shift " << int(shift) << " variant " << variant << " at " << x
+                            << ", " << y;
+            }
+        }
+    }
 }
 
 TEST(DisplayCompositionTest, CacheAsksForARebuildOnlyWhenLayersOrShiftChange)

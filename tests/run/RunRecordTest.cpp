@@ -156,6 +156,32 @@ TEST_F(RunRecordTest, SavedRunReadsBackWithItsDataPoints)
     EXPECT_NE(reopened->m_DataPoints.Lookup(3)->GetCellImage(), nullptr);
 }
 
+TEST_F(RunRecordTest, SavingASparseRunTakesTheMissingDataPointsThatItsFolderHolds)
+{
+    // A run claiming 65535 data points holds data point 1; its folder has the files of 3 and 12345.
+    const CString directory = m_Dir.Directory();
+    std::unique_ptr<CRunDoc> run = MakeRun(directory);
+    run->m_DataPointCount = 0xFFFF;
+    for (const WORD number : {3, 12345}) {
+        CDataPointDoc dp;
+        dp.m_Number = number;
+        dp.m_Comment = std::to_string(number);
+        ASSERT_TRUE(dp.Save(directory));
+    }
+    CArchive out;
+    run->Serialize(out);
+
+    CArchive in(out.GetBuffer());
+    CRunDoc reread;
+    reread.Serialize(in);
+    EXPECT_EQ(reread.GetDataPointCount(), 0xFFFF);
+    EXPECT_EQ(reread.m_DataPoints.GetCount(), 3u);
+    EXPECT_EQ(reread.m_DataPoints.Lookup(1)->m_Comment, "first");
+    EXPECT_EQ(reread.m_DataPoints.Lookup(3)->m_Comment, "3");
+    EXPECT_EQ(reread.m_DataPoints.Lookup(12345)->m_Comment, "12345");
+    EXPECT_TRUE(m_Host.Messages().empty());
+}
+
 TEST_F(RunRecordTest, TruncatedAndCraftedRunFilesAreRefusedWithTheFileNamed)
 {
     const CString path = m_Dir.Directory() + "R1.run";
