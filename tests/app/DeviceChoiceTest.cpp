@@ -4,7 +4,7 @@
 #include "app/StartEnvironment.h"
 #include "datapoint/Hint.h"
 #include "framework/DocTemplate.h"
-#include "run/PlaceholderView.h"
+#include "support/EmptyView.h"
 
 #include <algorithm>
 
@@ -43,7 +43,7 @@ TEST_F(DeviceChoiceTest, DeviceOptionChoosesTheCameraAndEverythingIsUninstalledA
 }
 
 // A data point view in preview mode, as the run shows its preview with.
-class PreviewSpyView : public CPlaceholderView, public CPreviewView {
+class PreviewSpyView : public EmptyView, public CPreviewView {
 public:
     bool IsPreviewMode() const override { return true; }
     void OnUpdate(CView*, LPARAM, CObject* hint) override

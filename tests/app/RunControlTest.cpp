@@ -1,7 +1,7 @@
 #include "acquisition/AcquisitionFixture.h"
 
 #include "app/Resource.h"
-#include "run/PlaceholderView.h"
+#include "support/EmptyView.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ TEST_F(RunControlTest, NewDataPointTakesTheRunsDetectionRegionAndAnEmptyLaserPat
 }
 
 // A view with idle work of its own, as the run form has.
-class IdleCountingView : public CPlaceholderView, public CIdleView {
+class IdleCountingView : public EmptyView, public CIdleView {
 public:
     void OnIdleUpdate() override { ++calls; }
     int calls = 0;

@@ -1,3 +1,0 @@
-#include "run/PlaceholderView.h"
-
-IMPLEMENT_DYNCREATE(CPlaceholderView, CView)
