@@ -367,20 +367,19 @@ bool CAcquisition::ExposeServerPicture(CImage& image, double seconds, LONG pixel
 {
     CameraServer& server = *m_pCameraServer;
     // A failed exposure or read loses this picture only; the cycle goes on.
-    try {
-        server.Expose(seconds, 1);
-    } catch (const CameraServerError& error) {
-        ReportCycleMessage(Format("CAcquisition : OnIdle %s : %s", picture, error.what()));
-        return false;
-    }
+    auto succeeds = [&](const std::function<void()>& call) {
+        try {
+            call();
+            return true;
+        } catch (const CameraServerError& error) {
+            ReportCycleMessage(Format("CAcquisition : OnIdle %s : %s", picture, error.what()));
+            return false;
+        }
+    };
+    if (!succeeds([&] { server.Expose(seconds, 1); })) return false;
     WaitForServerStatus(CameraServerState::kImageReady);
     afterExposure();
-    try {
-        server.ReadImage(image.Buffer16(), image.Buffer16() ? image.PixelCount() : 0);
-    } catch (const CameraServerError& error) {
-        ReportCycleMessage(Format("CAcquisition : OnIdle %s : %s", picture, error.what()));
-        return false;
-    }
+    if (!succeeds([&] { server.ReadImage(image.Buffer16(), image.Buffer16() ? image.PixelCount() : 0); })) return false;
     image.Shift(pixelShift);
     image.FlipVertical();
     return true;

@@ -83,18 +83,14 @@ RecordOptions ParseOptions(const CliArgs& arguments)
 // the foci it moves, and the beam on.
 void SwitchBeamOnWithOneFocus(CMorvaxApp& app)
 {
-    const CAcquisitionParams& params = app.GetAcquisition()->m_Params;
     CDataPointDoc frame;
-    frame.m_Params = params;
+    frame.m_Params = app.GetAcquisition()->m_Params;
     const CSize size = frame.GetImageSize();
     const CPoint extent = frame.PixelToNm(CPoint(size.cx, size.cy));
-    const LONG binning = std::max<LONG>(params.m_CellBinning, 1);
     CBeamPath path;
     path.AddStop(new CBeamStop(CPoint(extent.x / 2, extent.y / 2), CPoint(1000, 0),
                                CPoint(app.m_LaserSize.cx, app.m_LaserSize.cy), app.GetBeamStopTemplate()));
-    path.m_Origin = CPoint(params.m_XOrigin * binning, params.m_YOrigin * binning);
-    path.m_HalfSize = CPoint(extent.x / 2, extent.y / 2);
-    path.m_Scale = binning;
+    frame.PlaceOnCamera(path);
     CBeamGuiding& beam = *app.GetBeamGuiding();
     beam.SetBeamPath(&path, true);
     beam.SetBeamOn(true);

@@ -5,6 +5,7 @@
 #include "framework/ArchiveFile.h"
 #include "framework/Host.h"
 #include "framework/WinApp.h"
+#include "imaging/Numerics.h"
 #include "platform/FileSystem.h"
 #include "run/RunDoc.h"
 #include "ui/CommentDlg.h"
@@ -386,6 +387,17 @@ CPoint CDataPointDoc::PixelToNm(CPoint point) const
     const int64_t sx = m_Params.m_NmPerPixel.cx * int64_t{m_Params.UsableCellBinning()};
     const int64_t sy = m_Params.m_NmPerPixel.cy * int64_t{m_Params.UsableCellBinning()};
     return CPoint(static_cast<LONG>(point.x * sx), static_cast<LONG>(point.y * sy));
+}
+
+void CDataPointDoc::PlaceOnCamera(CBeamPath& path) const
+{
+    const LONG binning = m_Params.UsableCellBinning();
+    const CSize size = GetImageSize();
+    const CPoint extent = PixelToNm(CPoint(size.cx, size.cy));
+    path.m_Origin = CPoint(TruncateToLong(double(m_Params.m_XOrigin) * binning),
+                           TruncateToLong(double(m_Params.m_YOrigin) * binning));
+    path.m_HalfSize = CPoint(extent.x / 2, extent.y / 2);
+    path.m_Scale = binning;
 }
 
 CPoint CDataPointDoc::NmToPixel(CPoint point) const

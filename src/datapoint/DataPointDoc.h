@@ -99,6 +99,9 @@ public:
     CPoint NmToPixel(CPoint point) const;
     double PixelToNmLength(double d) const;
     double NmToPixelLength(double d) const;
+    // Tells path where this data point's picture lies on the camera, and how big it is, for the
+    // voltages of its foci.
+    void PlaceOnCamera(CBeamPath& path) const;
 
     // Appends to the message log, shows the text in the status bar and refreshes the run's text window.
     void AddMessage(const CString& text);

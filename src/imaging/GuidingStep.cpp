@@ -115,19 +115,9 @@ void CGuiding::GuidingStep(CDataPointDoc& dataPoint, CBeamGuiding* beamGuiding, 
     }
     path.UpdateOutlines(*beamGuiding);
 
-    // Where the picture lies on the camera, and how big it is, for the voltages of the foci.
-    const CAcquisitionParams& params = dataPoint.m_Params;
-    const LONG binning = params.UsableCellBinning();
-    const CSize size = dataPoint.GetImageSize();
-    const CPoint extent = dataPoint.PixelToNm(CPoint(size.cx, size.cy));
-    auto place = [&](CBeamPath& p) {
-        p.m_Origin = CPoint(TruncateToLong(double(params.m_XOrigin) * binning), TruncateToLong(double(params.m_YOrigin) * binning));
-        p.m_HalfSize = CPoint(extent.x / 2, extent.y / 2);
-        p.m_Scale = binning;
-    };
-    place(path);
+    dataPoint.PlaceOnCamera(path);
     if (m_Method == kConstantVelocity || m_Method == kFeedbackGuiding) beamGuiding->SetBeamPath(&path, false);
-    else place(*beamGuiding->GetBeamPath());
+    else dataPoint.PlaceOnCamera(*beamGuiding->GetBeamPath());
 
     dataPoint.m_pLaserPath = std::make_unique<CBeamPath>(path);
     dataPoint.m_pLaserPath->m_BeamOn = beamGuiding->IsBeamOn();
