@@ -5,15 +5,15 @@
 
 #include "CellPicture.h"
 
-#include "acquisition/AcquisitionParams.h"
 #include "beam/BeamGuiding.h"
 #include "beam/BeamPath.h"
 #include "beam/BeamStop.h"
 #include "beam/DrawnPath.h"
+#include "datapoint/AcquisitionParams.h"
 #include "datapoint/DataPointDoc.h"
 #include "framework/ScriptedHost.h"
+#include "guiding/Guiding.h"
 #include "imaging/Filters.h"
-#include "imaging/Guiding.h"
 #include "imaging/Image.h"
 #include "platform/SimulatedBoard.h"
 

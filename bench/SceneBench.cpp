@@ -1,12 +1,12 @@
 // The simulated scene: a camera-sized cell picture of the living sample (1590 x 1060 at binning 1,
 // and the laser picture at binning 2) and the laser picture of a three-focus waveform.
 
-#include "acquisition/AcquisitionParams.h"
 #include "acquisition/SceneConnection.h"
 #include "beam/BeamGuiding.h"
 #include "beam/BeamPath.h"
 #include "beam/BeamStop.h"
 #include "beam/Microscope.h"
+#include "datapoint/AcquisitionParams.h"
 #include "framework/ScriptedHost.h"
 #include "platform/Clock.h"
 #include "platform/SimulatedBoard.h"

@@ -9,7 +9,7 @@
 #include "datapoint/DataPointDoc.h"
 #include "framework/ArchiveFile.h"
 #include "framework/ScriptedHost.h"
-#include "imaging/Guiding.h"
+#include "guiding/Guiding.h"
 #include "imaging/Image.h"
 #include "platform/FileSystem.h"
 #include "run/RunDoc.h"

@@ -8,15 +8,15 @@
 // - RawReadOfTheRunFiles: reading the run file and the first data point's picture file raw.
 
 #include "app/Morvax.h"
-#include "app/Resource.h"
 #include "datapoint/DataPointDoc.h"
-#include "datapoint/DataPointView.h"
 #include "framework/DocTemplate.h"
 #include "framework/Frame.h"
 #include "platform/FileSystem.h"
 #include "qt/QtHost.h"
 #include "qt/QtWndPeer.h"
+#include "resource/Resource.h"
 #include "run/RunDoc.h"
+#include "ui/DataPointView.h"
 #include "ui/RunForm.h"
 
 #include <QAbstractScrollArea>

@@ -1,7 +1,6 @@
 #include "acquisition/Acquisition.h"
 
 #include "acquisition/AcquisitionParamsDlg.h"
-#include "app/Directories.h"
 #include "app/Morvax.h"
 #include "beam/BeamGuiding.h"
 #include "beam/Microscope.h"
@@ -11,6 +10,7 @@
 #include "imaging/Image.h"
 #include "platform/CameraServer.h"
 #include "platform/Clock.h"
+#include "run/Directories.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // Owner of the camera and of the acquisition cycle: it detects the camera at start-up, takes the
 // cell and laser pictures of each cycle and hands every new data point to the application.
 
-#include "acquisition/AcquisitionParams.h"
+#include "datapoint/AcquisitionParams.h"
 #include "framework/Object.h"
 #include "framework/String.h"
 #include "framework/Time.h"

@@ -1,6 +1,6 @@
 #include "acquisition/AcquisitionParamsDlg.h"
 
-#include "app/Resource.h"
+#include "resource/Resource.h"
 
 namespace {
 

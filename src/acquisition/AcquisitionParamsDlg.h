@@ -3,7 +3,7 @@
 // time, store cycle, pixel size, shutter delay and the light between cycles. It edits a copy of the
 // parameters; the laser exposure has no control and passes through unchanged.
 
-#include "acquisition/AcquisitionParams.h"
+#include "datapoint/AcquisitionParams.h"
 #include "framework/Dialog.h"
 
 class CAcquisitionParamsDlg : public CDialog {

@@ -1,7 +1,7 @@
 #include "acquisition/SceneConnection.h"
 
-#include "acquisition/AcquisitionParams.h"
 #include "beam/Calibration.h"
+#include "datapoint/AcquisitionParams.h"
 #include "framework/Host.h"
 #include "platform/SimulatedBoard.h"
 #include "platform/SimulatedScene.h"

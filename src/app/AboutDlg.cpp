@@ -1,6 +1,6 @@
 #include "app/AboutDlg.h"
 
-#include "app/Resource.h"
+#include "resource/Resource.h"
 
 namespace {
 const DialogTemplate kTemplate{

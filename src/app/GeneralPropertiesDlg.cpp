@@ -1,6 +1,6 @@
 #include "app/GeneralPropertiesDlg.h"
 
-#include "app/Resource.h"
+#include "resource/Resource.h"
 
 namespace {
 const DialogTemplate kTemplate{

@@ -5,11 +5,11 @@
 // and routes the application-level commands.
 
 #include "app/DeviceSet.h"
-#include "app/ViewRoles.h"
 #include "beam/BeamStopDlg.h"
 #include "framework/Geometry.h"
 #include "framework/WinApp.h"
 #include "platform/InstanceLock.h"
+#include "run/ViewRoles.h"
 
 #include <memory>
 

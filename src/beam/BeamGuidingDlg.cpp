@@ -1,6 +1,6 @@
 #include "beam/BeamGuidingDlg.h"
 
-#include "app/Resource.h"
+#include "resource/Resource.h"
 
 namespace {
 

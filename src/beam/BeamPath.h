@@ -3,7 +3,7 @@
 // that map their positions to the board, and whether the beam was on when it was realised.
 
 #include "beam/BeamStop.h"
-#include "datapoint/DataPointObjectList.h"
+#include "beam/DataPointObjectList.h"
 
 class CBeamPath : public CDataPointObjectList {
     DECLARE_SERIAL(CBeamPath)

@@ -2,7 +2,7 @@
 // One laser focus: position, growth direction and speed, dwell time, wobble size or sweep range, the
 // drawn path through its control points, and the fitted tip curve of a scanning focus.
 
-#include "datapoint/DataPointObject.h"
+#include "beam/DataPointObject.h"
 
 #include <array>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "beam/BeamStopDlg.h"
 
-#include "app/Resource.h"
 #include "framework/Archive.h"
+#include "resource/Resource.h"
 
 IMPLEMENT_DYNAMIC(CBeamStopDlg, CDialog)
 

@@ -1,8 +1,8 @@
 #include "beam/BeamUserOutput.h"
 
-#include "app/Resource.h"
 #include "framework/Host.h"
 #include "framework/WinApp.h"
+#include "resource/Resource.h"
 #include "ui/MainFrm.h"
 
 void BeamMessageBox(const CString& text)

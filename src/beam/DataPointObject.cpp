@@ -1,4 +1,4 @@
-#include "datapoint/DataPointObject.h"
+#include "beam/DataPointObject.h"
 
 #include "framework/Archive.h"
 #include "framework/View.h"

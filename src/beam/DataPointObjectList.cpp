@@ -1,4 +1,4 @@
-#include "datapoint/DataPointObjectList.h"
+#include "beam/DataPointObjectList.h"
 
 #include "framework/Archive.h"
 

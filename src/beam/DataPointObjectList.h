@@ -2,7 +2,7 @@
 // A list of overlay objects that owns them: drawing all of them, finding the nearest handle, and
 // the object-list record.
 
-#include "datapoint/DataPointObject.h"
+#include "beam/DataPointObject.h"
 #include "framework/ObList.h"
 
 // The elements of an object list seen as T* (the owning list guarantees their class).

@@ -7,10 +7,10 @@
 
 #include "app/Morvax.h"
 #include "cli/CliCommand.h"
-#include "cli/RecordFiles.h"
 #include "cli/PictureFiles.h"
+#include "cli/RecordFiles.h"
 #include "framework/ArchiveFile.h"
-#include "imaging/Guiding.h"
+#include "guiding/Guiding.h"
 #include "imaging/Image.h"
 #include "platform/FileSystem.h"
 #include "run/RunDoc.h"

@@ -5,8 +5,8 @@
 #include "cli/CliCommand.h"
 #include "cli/RecordFiles.h"
 #include "datapoint/DataPointDoc.h"
-#include "datapoint/DataPointView.h"
 #include "platform/FileSystem.h"
+#include "ui/DataPointView.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "app/Morvax.h"
 #include "beam/BeamGuiding.h"
 #include "cli/Json.h"
-#include "imaging/Guiding.h"
+#include "guiding/Guiding.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "acquisition/AcquisitionParams.h"
+#include "datapoint/AcquisitionParams.h"
 
 #include "framework/Archive.h"
 

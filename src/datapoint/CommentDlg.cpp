@@ -1,6 +1,6 @@
-#include "ui/CommentDlg.h"
+#include "datapoint/CommentDlg.h"
 
-#include "app/Resource.h"
+#include "resource/Resource.h"
 
 namespace {
 const DialogTemplate kTemplate{

@@ -1,14 +1,14 @@
 #include "datapoint/DataPointDoc.h"
 
-#include "app/Resource.h"
+#include "datapoint/CommentDlg.h"
 #include "framework/Archive.h"
 #include "framework/ArchiveFile.h"
 #include "framework/Host.h"
 #include "framework/WinApp.h"
 #include "imaging/Numerics.h"
 #include "platform/FileSystem.h"
+#include "resource/Resource.h"
 #include "run/RunDoc.h"
-#include "ui/CommentDlg.h"
 #include "ui/MainFrm.h"
 
 #include <algorithm>

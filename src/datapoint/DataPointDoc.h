@@ -3,8 +3,8 @@
 // age), the preview kept inside the .ndp file, the laser path, times, comment, message log and the
 // acquisition parameters its pictures were taken with.
 
-#include "acquisition/AcquisitionParams.h"
 #include "beam/BeamPath.h"
+#include "datapoint/AcquisitionParams.h"
 #include "framework/Document.h"
 #include "framework/Time.h"
 #include "imaging/Image.h"

@@ -7,7 +7,7 @@
 #include "datapoint/Hint.h"
 #include "datapoint/UnifiedBitmap.h"
 #include "framework/Host.h"
-#include "imaging/Guiding.h"
+#include "guiding/Guiding.h"
 #include "run/RunDoc.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "datapoint/ExtractDataDlg.h"
 
-#include "app/Resource.h"
+#include "resource/Resource.h"
 
 namespace {
 const DialogTemplate kTemplate{

@@ -1,6 +1,6 @@
 #include "datapoint/PictureExportDlg.h"
 
-#include "app/Resource.h"
+#include "resource/Resource.h"
 
 #include <algorithm>
 

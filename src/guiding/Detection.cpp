@@ -6,8 +6,8 @@
 #include "beam/BeamGuiding.h"
 #include "beam/BeamPath.h"
 #include "datapoint/DataPointDoc.h"
+#include "guiding/Guiding.h"
 #include "imaging/Filters.h"
-#include "imaging/Guiding.h"
 #include "imaging/Image.h"
 #include "imaging/Numerics.h"
 

@@ -4,7 +4,7 @@
 
 #include "beam/BeamStop.h"
 #include "datapoint/DataPointDoc.h"
-#include "imaging/Guiding.h"
+#include "guiding/Guiding.h"
 #include "imaging/Image.h"
 #include "imaging/Numerics.h"
 #include "imaging/SmoothCurve.h"

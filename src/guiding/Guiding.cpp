@@ -1,9 +1,9 @@
-#include "imaging/Guiding.h"
+#include "guiding/Guiding.h"
 
 #include "datapoint/ExtractDataDlg.h"
 #include "framework/Archive.h"
 #include "framework/WinApp.h"
-#include "imaging/GuidingDlg.h"
+#include "guiding/GuidingDlg.h"
 
 IMPLEMENT_DYNAMIC(CGuiding, CObject)
 

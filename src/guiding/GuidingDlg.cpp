@@ -1,6 +1,6 @@
-#include "imaging/GuidingDlg.h"
+#include "guiding/GuidingDlg.h"
 
-#include "app/Resource.h"
+#include "resource/Resource.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "beam/BeamGuiding.h"
 #include "beam/BeamPath.h"
 #include "datapoint/DataPointDoc.h"
-#include "imaging/Guiding.h"
+#include "guiding/Guiding.h"
 #include "imaging/Image.h"
 #include "imaging/Numerics.h"
 

@@ -2,13 +2,13 @@
 // computed and written one data point per idle pass, with its progress in the status bar.
 
 #include "app/Morvax.h"
-#include "app/Resource.h"
 #include "datapoint/DataPointDoc.h"
 #include "datapoint/Hint.h"
 #include "framework/DocTemplate.h"
 #include "framework/Host.h"
 #include "framework/Resources.h"
-#include "imaging/Guiding.h"
+#include "guiding/Guiding.h"
+#include "resource/Resource.h"
 #include "run/RunDoc.h"
 #include "ui/MainFrm.h"
 

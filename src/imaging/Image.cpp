@@ -1,6 +1,6 @@
 #include "imaging/Image.h"
 
-#include "datapoint/Histogram.h"
+#include "imaging/Histogram.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,6 +1,6 @@
 #include "qt/QtIcons.h"
 
-#include "app/Resource.h"
+#include "resource/Resource.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "qt/QtWndPeer.h"
 
-#include "app/Resource.h"
+#include "resource/Resource.h"
 
 QtWndPeer* QtWndPeer::Of(const CWnd* wnd)
 {

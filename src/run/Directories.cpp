@@ -1,4 +1,4 @@
-#include "app/Directories.h"
+#include "run/Directories.h"
 
 #include "platform/FileSystem.h"
 

@@ -1,9 +1,7 @@
 #include "run/RunDoc.h"
 
 #include "app/Morvax.h"
-#include "app/Resource.h"
 #include "datapoint/DataPointDoc.h"
-#include "datapoint/DataPointView.h"
 #include "datapoint/Hint.h"
 #include "framework/Archive.h"
 #include "framework/ArchiveFile.h"
@@ -11,9 +9,11 @@
 #include "framework/Frame.h"
 #include "framework/Host.h"
 #include "framework/View.h"
-#include "imaging/Guiding.h"
+#include "guiding/Guiding.h"
 #include "platform/FileSystem.h"
+#include "resource/Resource.h"
 #include "run/RunExportCommands.h"
+#include "ui/DataPointView.h"
 
 IMPLEMENT_SERIAL(CRunDoc, CDocument, 1)
 

@@ -2,10 +2,10 @@
 // writes what it shows into "Morvax%04i.BMP" in the run directory.
 
 #include "datapoint/DataPointDoc.h"
-#include "datapoint/DataPointView.h"
 #include "datapoint/PictureExportDlg.h"
 #include "framework/Host.h"
 #include "run/RunDoc.h"
+#include "ui/DataPointView.h"
 
 CString CRunDoc::GetPictureExportFileName(int number)
 {

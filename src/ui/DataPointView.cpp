@@ -1,7 +1,6 @@
-#include "datapoint/DataPointView.h"
+#include "ui/DataPointView.h"
 
 #include "app/Morvax.h"
-#include "app/Resource.h"
 #include "beam/BeamGuiding.h"
 #include "datapoint/DataPointDoc.h"
 #include "datapoint/DataPointViewDlg.h"
@@ -12,6 +11,7 @@
 #include "framework/Frame.h"
 #include "framework/Host.h"
 #include "framework/Resources.h"
+#include "resource/Resource.h"
 #include "run/RunDoc.h"
 #include "ui/MainFrm.h"
 

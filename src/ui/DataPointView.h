@@ -18,10 +18,10 @@
 // - SaveAsBitmap and the headless tool paint the view into memory (PictureExport.h), so a snapshot
 //   never waits for the screen.
 
-#include "app/ViewRoles.h"
-#include "datapoint/DataPointObject.h"
+#include "beam/DataPointObject.h"
 #include "datapoint/UnifiedBitmap.h"
 #include "framework/View.h"
+#include "run/ViewRoles.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 // frame, the tool bar, the data point view's context menu and the status bar indicators. They
 // are registered with the framework when the program starts.
 
-#include "app/Resource.h"
+#include "resource/Resource.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
 #include "ui/RunForm.h"
 
 #include "app/Morvax.h"
-#include "app/Resource.h"
 #include "datapoint/DataPointDoc.h"
 #include "framework/DocTemplate.h"
 #include "platform/Clock.h"
+#include "resource/Resource.h"
 #include "run/RunDoc.h"
 
 #include <algorithm>

@@ -5,10 +5,10 @@
 // "Auto Load" each data point reached is loaded into the data point window; without, only the
 // run's preview follows.
 
-#include "app/ViewRoles.h"
 #include "framework/DataExchange.h"
 #include "framework/String.h"
 #include "framework/View.h"
+#include "run/ViewRoles.h"
 
 #include <vector>
 

@@ -1,5 +1,4 @@
 #include "acquisition/Acquisition.h"
-#include "app/Resource.h"
 #include "framework/Dialog.h"
 #include "framework/ScriptedHost.h"
 #include "imaging/Image.h"
@@ -7,6 +6,7 @@
 #include "platform/SimulatedCamera.h"
 #include "platform/SimulatedCameraServer.h"
 #include "platform/SimulatedScene.h"
+#include "resource/Resource.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "beam/BeamPath.h"
 #include "datapoint/DataPointDoc.h"
 #include "framework/ScriptedHost.h"
-#include "imaging/Guiding.h"
+#include "guiding/Guiding.h"
 #include "platform/Clock.h"
 #include "platform/SimulatedBoard.h"
 #include "platform/SimulatedCamera.h"

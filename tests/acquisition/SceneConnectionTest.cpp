@@ -3,12 +3,12 @@
 
 #include "acquisition/SceneConnection.h"
 
-#include "acquisition/AcquisitionParams.h"
 #include "beam/BeamGuiding.h"
 #include "beam/BeamPath.h"
 #include "beam/Calibration.h"
 #include "beam/Microscope.h"
 #include "beam/PathBuilder.h"
+#include "datapoint/AcquisitionParams.h"
 #include "framework/ScriptedHost.h"
 #include "imaging/Image.h"
 #include "platform/Clock.h"

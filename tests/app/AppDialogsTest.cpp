@@ -1,10 +1,10 @@
 #include "acquisition/Acquisition.h"
 #include "app/Morvax.h"
-#include "app/Resource.h"
 #include "beam/BeamGuiding.h"
-#include "imaging/Guiding.h"
 #include "framework/Dialog.h"
 #include "framework/ScriptedHost.h"
+#include "guiding/Guiding.h"
+#include "resource/Resource.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

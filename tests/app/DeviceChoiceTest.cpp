@@ -1,9 +1,9 @@
 #include "acquisition/AcquisitionFixture.h"
 
-#include "app/Resource.h"
 #include "app/StartEnvironment.h"
 #include "datapoint/Hint.h"
 #include "framework/DocTemplate.h"
+#include "resource/Resource.h"
 #include "support/EmptyView.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include "app/Morvax.h"
 #include "beam/BeamGuiding.h"
 #include "framework/ScriptedHost.h"
-#include "imaging/Guiding.h"
+#include "guiding/Guiding.h"
 #include "platform/FileSystem.h"
 #include "support/RecordBytes.h"
 #include "support/TempDir.h"

@@ -1,6 +1,6 @@
 #include "acquisition/AcquisitionFixture.h"
 
-#include "app/Resource.h"
+#include "resource/Resource.h"
 #include "support/EmptyView.h"
 
 namespace {

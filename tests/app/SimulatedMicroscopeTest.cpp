@@ -6,16 +6,16 @@
 
 #include "acquisition/Acquisition.h"
 #include "app/Morvax.h"
-#include "app/Resource.h"
 #include "app/StartEnvironment.h"
 #include "beam/BeamGuiding.h"
 #include "beam/BeamPath.h"
 #include "beam/BeamStop.h"
 #include "datapoint/DataPointDoc.h"
-#include "imaging/Guiding.h"
+#include "guiding/Guiding.h"
 #include "imaging/Image.h"
 #include "platform/Clock.h"
 #include "platform/SimulatedScene.h"
+#include "resource/Resource.h"
 #include "run/RunDoc.h"
 
 #include <gtest/gtest.h>

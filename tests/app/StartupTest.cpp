@@ -1,6 +1,5 @@
 #include "acquisition/Acquisition.h"
 #include "app/Morvax.h"
-#include "app/Resource.h"
 #include "app/StartEnvironment.h"
 #include "beam/BeamGuiding.h"
 #include "beam/Microscope.h"
@@ -8,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/InstanceLock.h"
+#include "resource/Resource.h"
 #include "ui/MainFrm.h"
 
 #include <gtest/gtest.h>

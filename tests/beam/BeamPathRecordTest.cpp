@@ -2,7 +2,7 @@
 
 #include "beam/BeamPath.h"
 #include "beam/BeamStop.h"
-#include "datapoint/DataPointObject.h"
+#include "beam/DataPointObject.h"
 #include "framework/Archive.h"
 #include "imaging/SmoothCurve.h"
 

@@ -1,4 +1,3 @@
-#include "app/Resource.h"
 #include "beam/BeamPath.h"
 #include "beam/BeamStop.h"
 #include "beam/BeamStopDlg.h"
@@ -7,6 +6,7 @@
 #include "framework/View.h"
 #include "imaging/Numerics.h"
 #include "imaging/SmoothCurve.h"
+#include "resource/Resource.h"
 
 #include <gtest/gtest.h>
 

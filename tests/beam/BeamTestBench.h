@@ -2,11 +2,11 @@
 // Test set-up for beam control: a simulated board, a virtual clock and the scripted host installed
 // for the test, and a main frame whose message pane shows the status texts.
 
-#include "app/Resource.h"
 #include "framework/ScriptedHost.h"
 #include "framework/WinApp.h"
 #include "platform/Clock.h"
 #include "platform/SimulatedBoard.h"
+#include "resource/Resource.h"
 #include "ui/MainFrm.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 
 #include "support/RecordBytes.h"
 
-#include "acquisition/AcquisitionParams.h"
 #include "beam/BeamPath.h"
 #include "beam/BeamStop.h"
+#include "datapoint/AcquisitionParams.h"
 #include "datapoint/DataPointDoc.h"
 #include "imaging/SmoothCurve.h"
 

@@ -3,12 +3,12 @@
 #include "support/TempDir.h"
 
 #include "app/Morvax.h"
-#include "app/Resource.h"
 #include "datapoint/DataPointDoc.h"
 #include "framework/Dialog.h"
 #include "framework/ScriptedHost.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "resource/Resource.h"
 #include "ui/MainFrm.h"
 
 #include <gtest/gtest.h>

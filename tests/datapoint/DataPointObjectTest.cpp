@@ -1,5 +1,5 @@
-#include "datapoint/DataPointObject.h"
-#include "datapoint/DataPointObjectList.h"
+#include "beam/DataPointObject.h"
+#include "beam/DataPointObjectList.h"
 #include "framework/Archive.h"
 
 #include <gtest/gtest.h>

@@ -4,16 +4,16 @@
 
 #include "run/RunFixture.h"
 
-#include "app/Resource.h"
 #include "beam/BeamGuiding.h"
 #include "beam/BeamStop.h"
-#include "datapoint/DataPointView.h"
+#include "datapoint/Hint.h"
 #include "datapoint/PictureExport.h"
 #include "framework/Dialog.h"
-#include "datapoint/Hint.h"
 #include "framework/Frame.h"
 #include "framework/RecordingDC.h"
 #include "platform/FileSystem.h"
+#include "resource/Resource.h"
+#include "ui/DataPointView.h"
 #include "ui/MainFrm.h"
 
 #include <fstream>

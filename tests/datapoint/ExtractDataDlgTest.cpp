@@ -1,7 +1,7 @@
-#include "app/Resource.h"
 #include "datapoint/ExtractDataDlg.h"
 #include "framework/ScriptedHost.h"
-#include "imaging/Guiding.h"
+#include "guiding/Guiding.h"
+#include "resource/Resource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "datapoint/Histogram.h"
+#include "imaging/Histogram.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "run/RunFixture.h"
 
-#include "app/Resource.h"
-#include "imaging/Guiding.h"
+#include "guiding/Guiding.h"
 #include "platform/FileSystem.h"
+#include "resource/Resource.h"
 #include "ui/MainFrm.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
+#include "guiding/Guiding.h"
 #include "imaging/Filters.h"
-#include "imaging/Guiding.h"
 #include "imaging/Image.h"
 
 #include "PictureTestSupport.h"

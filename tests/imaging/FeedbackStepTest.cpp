@@ -1,4 +1,4 @@
-#include "imaging/Guiding.h"
+#include "guiding/Guiding.h"
 #include "imaging/SmoothCurve.h"
 
 #include "GuidingTestSupport.h"

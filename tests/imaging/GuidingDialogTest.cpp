@@ -1,8 +1,8 @@
-#include "app/Resource.h"
 #include "framework/Dialog.h"
 #include "framework/ScriptedHost.h"
-#include "imaging/Guiding.h"
+#include "guiding/Guiding.h"
 #include "platform/Clock.h"
+#include "resource/Resource.h"
 
 #include <gtest/gtest.h>
 

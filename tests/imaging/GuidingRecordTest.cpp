@@ -1,5 +1,5 @@
 #include "framework/Archive.h"
-#include "imaging/Guiding.h"
+#include "guiding/Guiding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "beam/BeamGuiding.h"
 #include "beam/BeamPath.h"
 #include "framework/ScriptedHost.h"
-#include "imaging/Guiding.h"
+#include "guiding/Guiding.h"
 #include "platform/Clock.h"
 #include "platform/SimulatedBoard.h"
 

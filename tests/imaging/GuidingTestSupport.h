@@ -1,8 +1,8 @@
 #pragma once
 // Data points, laser foci and detection pictures for the guiding step and feedback step tests.
 
-#include "acquisition/AcquisitionParams.h"
 #include "beam/BeamStop.h"
+#include "datapoint/AcquisitionParams.h"
 #include "datapoint/DataPointDoc.h"
 #include "imaging/Image.h"
 

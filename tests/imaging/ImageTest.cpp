@@ -1,4 +1,4 @@
-#include "datapoint/Histogram.h"
+#include "imaging/Histogram.h"
 #include "imaging/Image.h"
 
 #include "PictureTestSupport.h"

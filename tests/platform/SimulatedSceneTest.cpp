@@ -3,7 +3,7 @@
 
 #include "platform/SimulatedScene.h"
 
-#include "imaging/Guiding.h"
+#include "guiding/Guiding.h"
 #include "imaging/Image.h"
 #include "platform/Clock.h"
 

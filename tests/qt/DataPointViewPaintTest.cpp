@@ -2,9 +2,9 @@
 // as the off-screen device context of the picture export draws it, zoomed and scrolled.
 
 #include "datapoint/DataPointDoc.h"
-#include "datapoint/DataPointView.h"
 #include "framework/BitmapDC.h"
 #include "qt/QtDC.h"
+#include "ui/DataPointView.h"
 
 #include <QImage>
 #include <QPainter>

@@ -4,9 +4,9 @@
 #include "QtProgram.h"
 
 #include "datapoint/DataPointDoc.h"
-#include "datapoint/DataPointView.h"
 #include "framework/Frame.h"
 #include "run/RunDoc.h"
+#include "ui/DataPointView.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "QtProgram.h"
 #include "UiScript.h"
-#include "app/Resource.h"
 #include "framework/Dialog.h"
 #include "qt/QtHost.h"
+#include "resource/Resource.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

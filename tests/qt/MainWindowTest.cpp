@@ -1,5 +1,5 @@
 #include "QtProgram.h"
-#include "app/Resource.h"
+#include "resource/Resource.h"
 
 #include <QAction>
 #include <QImage>

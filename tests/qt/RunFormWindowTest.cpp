@@ -3,10 +3,10 @@
 
 #include "QtProgram.h"
 
-#include "app/Resource.h"
 #include "datapoint/DataPointDoc.h"
 #include "framework/Frame.h"
 #include "platform/Clock.h"
+#include "resource/Resource.h"
 #include "run/RunDoc.h"
 #include "ui/RunForm.h"
 

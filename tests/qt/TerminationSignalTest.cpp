@@ -2,13 +2,13 @@
 
 #include "UiScript.h"
 #include "app/Morvax.h"
-#include "app/Resource.h"
 #include "beam/BeamStopDlg.h"
 #include "framework/DocTemplate.h"
 #include "platform/InstanceLock.h"
 #include "qt/QtDialog.h"
 #include "qt/QtHost.h"
 #include "qt/QtWndPeer.h"
+#include "resource/Resource.h"
 #include "run/RunDoc.h"
 #include "support/TempDir.h"
 

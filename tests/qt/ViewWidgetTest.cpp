@@ -1,9 +1,9 @@
 #include "QtProgram.h"
 
-#include "app/Resource.h"
 #include "framework/DC.h"
 #include "framework/Frame.h"
 #include "framework/View.h"
+#include "resource/Resource.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>

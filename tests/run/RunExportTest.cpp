@@ -4,10 +4,10 @@
 #include "run/RunFixture.h"
 #include "support/PictureRun.h"
 
-#include "app/Resource.h"
 #include "beam/BeamStop.h"
 #include "imaging/SmoothCurve.h"
 #include "platform/FileSystem.h"
+#include "resource/Resource.h"
 #include "run/RunCsvExport.h"
 #include "run/RunTiffExport.h"
 

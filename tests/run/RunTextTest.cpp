@@ -4,11 +4,11 @@
 #include "run/RunFixture.h"
 #include "ui/MainFrm.h"
 
-#include "app/Resource.h"
 #include "framework/Archive.h"
 #include "framework/Dialog.h"
 #include "framework/View.h"
 #include "platform/FileSystem.h"
+#include "resource/Resource.h"
 
 #include <filesystem>
 #include <fstream>

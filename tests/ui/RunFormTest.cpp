@@ -3,13 +3,13 @@
 
 #include "run/RunFixture.h"
 
-#include "app/Resource.h"
-#include "datapoint/DataPointView.h"
 #include "framework/DocTemplate.h"
 #include "framework/Frame.h"
+#include "platform/Clock.h"
+#include "resource/Resource.h"
+#include "ui/DataPointView.h"
 #include "ui/RunForm.h"
 #include "ui/RunFormFrame.h"
-#include "platform/Clock.h"
 
 namespace {
 
