@@ -1,7 +1,7 @@
 #include "acquisition/Acquisition.h"
 
+#include "acquisition/AcquisitionHost.h"
 #include "acquisition/AcquisitionParamsDlg.h"
-#include "app/Morvax.h"
 #include "beam/BeamGuiding.h"
 #include "beam/Microscope.h"
 #include "datapoint/DataPointDoc.h"
@@ -10,6 +10,7 @@
 #include "imaging/Image.h"
 #include "platform/CameraServer.h"
 #include "platform/Clock.h"
+#include "resource/MessagePane.h"
 #include "run/Directories.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ void FillInMemoryOrder(CImage& image, PixelValue value)
 
 }  // namespace
 
-CAcquisition::CAcquisition(CMorvaxApp* app, CMicroscope* light)
+CAcquisition::CAcquisition(CAcquisitionHost* app, CMicroscope* light)
     : m_TestRunFolder(DefaultRootDirectory() + DefaultDataDirectory() + "fakerun/"),
       m_pApp(app),
       m_pLight(light),

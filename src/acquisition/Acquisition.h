@@ -1,6 +1,6 @@
 #pragma once
 // Owner of the camera and of the acquisition cycle: it detects the camera at start-up, takes the
-// cell and laser pictures of each cycle and hands every new data point to the application.
+// cell and laser pictures of each cycle and hands every new data point to its host (the application).
 
 #include "datapoint/AcquisitionParams.h"
 #include "framework/Object.h"
@@ -15,8 +15,8 @@ class CArchive;
 class CBeamGuiding;
 class CDataPointDoc;
 class CImage;
+class CAcquisitionHost;
 class CMicroscope;
-class CMorvaxApp;
 class CameraServer;
 class CameraServerError;
 
@@ -28,7 +28,7 @@ public:
     // Checks of a camera server status wait.
     static constexpr int kMaxStatusChecks = 10000;
 
-    CAcquisition(CMorvaxApp* app, CMicroscope* light);
+    CAcquisition(CAcquisitionHost* app, CMicroscope* light);
     // Closes the camera.
     ~CAcquisition() override;
     CAcquisition(const CAcquisition&) = delete;
@@ -96,7 +96,7 @@ private:
     bool TestRunOn() const;
     CString TestRunFile(const char* format);
 
-    CMorvaxApp* m_pApp;            // not owned
+    CAcquisitionHost* m_pApp;      // not owned
     CMicroscope* m_pLight;         // not owned
     bool m_Hardware = false;
     CString m_TestPictureName;

@@ -18,6 +18,7 @@
 #include "guiding/Guiding.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "resource/MessagePane.h"
 #include "resource/Resource.h"
 #include "run/Directories.h"
 #include "run/RunDoc.h"
@@ -44,14 +45,6 @@ const char kCameraOption[] = "--camera=";
 CMorvaxApp* GetMorvaxApp()
 {
     return DynamicDowncast<CMorvaxApp>(AfxGetApp());
-}
-
-void ShowMessagePaneText(const CString& text)
-{
-    TRACE("%s\n", text.c_str());
-    if (auto* frame = DynamicDowncast<CMainFrame>(AfxGetMainWnd()))
-        frame->GetStatusBar().SetPaneTextById(ID_INDICATOR_MESSAGE,
-                                              Format(AfxLoadString(ID_INDICATOR_MESSAGE).c_str(), text.c_str()));
 }
 
 CMorvaxApp::CMorvaxApp()
@@ -571,9 +564,15 @@ void CMorvaxApp::OnNewDataPoint(std::unique_ptr<CDataPointDoc> dataPoint, LONG e
     }
 }
 
-bool CMorvaxApp::ShowPreview(CRunDoc& run, CDataPointDoc& dp, bool open)
+CDataPointDetector* CMorvaxApp::GetDetector() const
 {
-    if (!run.m_PreviewVisible || !(dp.m_pPreview || dp.m_CellStored || dp.m_LaserStored)) return false;
+    return m_pGuiding.get();
+}
+
+bool CMorvaxApp::ShowPreview(CDataPointDoc& dp, bool open)
+{
+    const CRunDoc* run = CRunDoc::Of(dp);
+    if (!run || !run->m_PreviewVisible || !(dp.m_pPreview || dp.m_CellStored || dp.m_LaserStored)) return false;
     if (!m_pDataPointTemplate) return false;
     auto isPreview = [](CView* view) {
         auto* preview = dynamic_cast<CPreviewView*>(view);

@@ -4,6 +4,7 @@
 // parameter file "Params.dat", guards the hardware (only the first running instance drives it)
 // and routes the application-level commands.
 
+#include "acquisition/AcquisitionHost.h"
 #include "app/DeviceSet.h"
 #include "beam/BeamStopDlg.h"
 #include "framework/Geometry.h"
@@ -21,7 +22,7 @@ class CGuiding;
 class CMicroscope;
 class CRunDoc;
 
-class CMorvaxApp : public CWinApp {
+class CMorvaxApp : public CWinApp, public CAcquisitionHost {
     DECLARE_DYNAMIC(CMorvaxApp)
 public:
     // Which device libraries the process has: simulated devices (the camera library's camera, or
@@ -50,7 +51,7 @@ public:
     // With failure given nothing is reported: any failure, a missing file too, is described there.
     bool LoadParameters(const CString& path, CString* failure = nullptr);
     // Writes the parameter file (atomically); a failure is reported and the old file stays.
-    bool SaveParameters(const CString& path);
+    bool SaveParameters(const CString& path) override;
     // Moves the parameter file refused at start-up aside (reported), so that the file written at the
     // end replaces nothing the user had.
     void SetRefusedParameterFileAside();
@@ -64,9 +65,9 @@ public:
     CDocTemplate* GetRunTextTemplate() const { return m_pRunTextTemplate; }
     CDocTemplate* GetDataPointTemplate() const { return m_pDataPointTemplate; }
     CRunDoc* GetActiveRunDoc();
-    void CreateRunDirectory(CString& runDirectory, bool create, LONG number, CString* failure = nullptr);
+    void CreateRunDirectory(CString& runDirectory, bool create, LONG number, CString* failure = nullptr) override;
     // The data directory of the tree: <root><data>.
-    CString GetDataPath() const;
+    CString GetDataPath() const override;
     // File prompts start in the data directory until a file was opened or saved.
     CString GetDefaultFileFolder() override { return GetDataPath(); }
 
@@ -87,35 +88,27 @@ public:
     // Takes over a new data point of the acquisition cycle: the guiding step moves the laser, the
     // active run appends the data point; after "&One Picture" playing stops.
     // elapsed: whole seconds between the starts of the last two cycles.
-    void OnNewDataPoint(std::unique_ptr<CDataPointDoc> dataPoint, LONG elapsed);
-    // Moves the preview windows to dp when run shows its preview and dp has something to show;
+    void OnNewDataPoint(std::unique_ptr<CDataPointDoc> dataPoint, LONG elapsed) override;
+    // Moves the preview windows to dp when its run shows its preview and dp has something to show;
     // with open, one is opened when there is none. Whether dp shows in a preview.
-    bool ShowPreview(CRunDoc& run, CDataPointDoc& dp, bool open = false);
+    bool ShowPreview(CDataPointDoc& dp, bool open = false) override;
     // "Calibrate laser": the last focus of the held laser path over a 6 x 4 grid, one picture each.
     void CalibrateLaser();
 
     CMicroscope* GetMicroscope() const { return m_pMicroscope.get(); }
     CAcquisition* GetAcquisition() const { return m_pAcquisition.get(); }
-    CBeamGuiding* GetBeamGuiding() const { return m_pBeamGuiding.get(); }
+    CBeamGuiding* GetBeamGuiding() const override { return m_pBeamGuiding.get(); }
     CGuiding* GetGuiding() const { return m_pGuiding.get(); }
-    CBeamStopDlg& GetBeamStopTemplate() { return m_BeamStopTemplate; }
+    CDataPointDetector* GetDetector() const override;
+    CBeamStopDlg& GetBeamStopTemplate() override { return m_BeamStopTemplate; }
 
-    // Configuration (stored in the parameter file unless noted).
+    // Configuration (stored in the parameter file unless noted), besides the user's settings that
+    // the documents follow (CUserSettings).
     bool m_HardwareAccess = true;
-    LONG m_ImageCacheSize = 1;          // data points whose pictures stay in memory
-    CSize m_LaserSize{1000, 1000};      // nm
-    LONG m_PreviewShrink = 10;
-    LONG m_PlaybackSpeed = 10;          // ms, run form playback
-    LONG m_AutoSaveInterval = 10;       // minutes; 0 = never
     CString m_RootDirectory;            // with trailing slash
     CString m_DataDirectory;            // relative to the root directory
-    LONG m_ReferenceNumber = 1;         // fixed reference picture
-    LONG m_ReferenceOffset = 10;        // relative reference: distance back from the active data point
-    LONG m_ReferenceMode = 0;           // 0 fixed, 1 relative
     bool m_ReservedFlag = false;        // stored; nothing reads it
-    bool m_TestRun = false;             // not stored
     bool m_OnePicture = false;          // not stored
-    bool m_StoreDataPoints = true;      // not stored
     bool m_FirstFileNewDone = false;    // not stored
     bool m_SaveParametersAtExit = true; // tools that borrow the program's start-up keep the file
 
@@ -173,10 +166,6 @@ private:
 
 // The application object of the process (null when none or another kind exists).
 CMorvaxApp* GetMorvaxApp();
-
-// Progress and problems of the subsystems in the message pane of the main frame's status bar (and
-// the diagnostic output when there is no main frame).
-void ShowMessagePaneText(const CString& text);
 
 // User messages the zoom commands send to the main frame.
 constexpr UINT WM_ZOOM_IN = 0x8010;

@@ -25,7 +25,7 @@ constexpr int16_t kReportWarnings = 0;
 
 }  // namespace
 
-CBeamGuiding::CBeamGuiding(CMorvaxApp* app) : m_pApp(app) {}
+CBeamGuiding::CBeamGuiding(CWinApp* app) : m_pApp(app) {}
 
 CBeamGuiding::~CBeamGuiding()
 {

@@ -13,14 +13,14 @@
 class CArchive;
 class CBeamPath;
 class CBeamStop;
-class CMorvaxApp;
+class CWinApp;
 
 class CBeamGuiding : public CObject {
     DECLARE_DYNAMIC(CBeamGuiding)
 public:
     static constexpr int kChannels = 4;  // DAC0..DAC3, interleaved in this order in every frame
 
-    explicit CBeamGuiding(CMorvaxApp* app);
+    explicit CBeamGuiding(CWinApp* app);
     // Leaves the intensity line low and the outputs at the off voltages.
     ~CBeamGuiding() override;
     CBeamGuiding(const CBeamGuiding&) = delete;
@@ -109,7 +109,7 @@ private:
     void ReleaseSamples();
     void ShowBuildStatus();
 
-    CMorvaxApp* m_pApp;                 // not owned
+    CWinApp* m_pApp;                    // not owned
     const int16_t m_Device = 1;
     bool m_Hardware = false;
     bool m_BeamIntense = false;

@@ -201,7 +201,7 @@ DWORD CBeamStop::FindNearest(CPoint point, CPoint& handlePos, int& handleId)
     return ReportedDistance(best);
 }
 
-void CBeamStop::Draw(CDC* pDC, CDataPointDoc*, CView* pView, bool realized)
+void CBeamStop::Draw(CDC* pDC, CDocument*, CView* pView, bool realized)
 {
     const COverlayMapping* map = MappingOf(pView);
     if (!pDC || !map) return;
@@ -228,11 +228,33 @@ void CBeamStop::Draw(CDC* pDC, CDataPointDoc*, CView* pView, bool realized)
     if (realized) return;
 
     DrawLine(dc, map->NmToView(m_Position), map->NmToView(ArrowTip()), kArrowColor);
-    if (m_pCurve) m_pCurve->Draw(dc, *this, *map);
+    if (m_pCurve) DrawCurve(dc, *map);
     if (m_pMarkers)
         for (CPoint marker : *m_pMarkers) dc.SetPixel(map->NmToView(FromUnits(marker)), kMarkerColor);
     if (m_StepStart != CPoint())
         DrawLine(dc, map->NmToView(FromUnits(m_StepStart)), map->NmToView(FromUnits(m_StepEnd)), kMarkerColor);
+}
+
+void CBeamStop::DrawCurve(CDC& dc, const COverlayMapping& map)
+{
+    constexpr int kSteps = 50;
+    const CSmoothCurve& curve = *m_pCurve;
+    const int64_t unit = UnitLength();
+    double h = static_cast<double>((m_Range / 2) / unit);
+    if (curve.m_Extent < h) {
+        m_Range = TruncateToLong(2 * curve.m_Extent * static_cast<double>(unit));
+        h = curve.m_Extent;
+    }
+    // Nothing to draw over an empty (or damaged) range; and the steps below must advance.
+    if (!(h > 0) || !std::isfinite(h)) return;
+    const double step = 2 * h / kSteps;
+    std::vector<CPoint> points;
+    for (double s = -h; s <= h && points.size() <= kSteps; s += step)
+        points.push_back(map.NmToView(FromUnits(curve.PointAt(s))));
+    CPen pen(PS_SOLID, 2, RGB(255, 255, 0));
+    CPen* old = dc.SelectObject(&pen);
+    dc.Polyline(points.data(), static_cast<int>(points.size()));
+    dc.SelectObject(old);
 }
 
 void CBeamStop::DrawPath(CDC& dc, const COverlayMapping& map) const

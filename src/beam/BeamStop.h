@@ -32,7 +32,7 @@ public:
     void RecalcRect() override;
     // The drawn path with its control point crosses, the spot (or the swept outline), the direction
     // arrow, the tip curve, the markers and the step line; realized: the spot only, darker.
-    void Draw(CDC* pDC, CDataPointDoc* pDoc, CView* pView, bool realized) override;
+    void Draw(CDC* pDC, CDocument* pDoc, CView* pView, bool realized) override;
     DWORD FindNearest(CPoint point, CPoint& handlePos, int& handleId) override;
 
     // Moves a handle by delta; the position may not leave bounds (nm). Drops curve and markers.
@@ -102,6 +102,9 @@ public:
     CPoint m_Position;
 
 private:
+    // The curve this focus sweeps (in its units) over its range, in yellow. A range beyond the
+    // fitted extent is cut back to the extent: the polynomials mean nothing past their data.
+    void DrawCurve(CDC& dc, const COverlayMapping& map);
     void DrawPath(CDC& dc, const COverlayMapping& map) const;
 
     // Keeps the speed invariant: trunc(6 * |direction|), at least 1.

@@ -1,9 +1,8 @@
 #include "beam/BeamUserOutput.h"
 
+#include "framework/Frame.h"
 #include "framework/Host.h"
-#include "framework/WinApp.h"
 #include "resource/Resource.h"
-#include "ui/MainFrm.h"
 
 void BeamMessageBox(const CString& text)
 {
@@ -12,6 +11,5 @@ void BeamMessageBox(const CString& text)
 
 void BeamStatusText(const CString& text)
 {
-    if (auto* frame = DynamicDowncast<CMainFrame>(AfxGetMainWnd()))
-        frame->GetStatusBar().SetPaneTextById(ID_INDICATOR_MESSAGE, text);
+    AfxSetStatusPaneText(ID_INDICATOR_MESSAGE, text);
 }

@@ -18,7 +18,7 @@ void CDataPointObject::RecalcRect()
     m_Rect.SetRectEmpty();
 }
 
-void CDataPointObject::Draw(CDC*, CDataPointDoc*, CView*, bool)
+void CDataPointObject::Draw(CDC*, CDocument*, CView*, bool)
 {
 }
 

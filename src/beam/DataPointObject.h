@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class CDC;
-class CDataPointDoc;
+class CDocument;
 class CView;
 
 // How a view that draws overlay objects maps nanometres to its logical pixels: the document's
@@ -41,7 +41,7 @@ public:
     virtual void RecalcRect();
     // Draws into a view of pDoc; realized: the object belongs to another data point and is drawn as
     // part of the path that was run. A view without an overlay mapping shows no overlays.
-    virtual void Draw(CDC* pDC, CDataPointDoc* pDoc, CView* pView, bool realized);
+    virtual void Draw(CDC* pDC, CDocument* pDoc, CView* pView, bool realized);
     // Squared distance from point to the nearest handle; writes that handle's position and
     // identifier. The base has no handles: kNoHandleDistance, nothing written.
     virtual DWORD FindNearest(CPoint point, CPoint& handlePos, int& handleId);

@@ -20,7 +20,7 @@ void CDataPointObjectList::Serialize(CArchive& ar)
     for (DWORD i = 0; i < count; ++i) AddTail(ar.ReadNewObject(ElementClass()).release());
 }
 
-void CDataPointObjectList::DrawAll(CDC* pDC, CDataPointDoc* pDoc, CView* pView, bool realized)
+void CDataPointObjectList::DrawAll(CDC* pDC, CDocument* pDoc, CView* pView, bool realized)
 {
     for (CDataPointObject* object : Objects()) object->Draw(pDC, pDoc, pView, realized);
 }

@@ -47,7 +47,7 @@ public:
     CTypedRange<CDataPointObject, iterator> Objects() { return {begin(), end()}; }
     CTypedRange<const CDataPointObject, const_iterator> Objects() const { return {begin(), end()}; }
 
-    void DrawAll(CDC* pDC, CDataPointDoc* pDoc, CView* pView, bool realized);
+    void DrawAll(CDC* pDC, CDocument* pDoc, CView* pView, bool realized);
     // The element with the nearest handle, strictly nearer than every element before it (ties go
     // to the element nearer the head) and than kNoHandleDistance; null when there is none, with
     // distance kNoHandleDistance and handleId not written.

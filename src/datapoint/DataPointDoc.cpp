@@ -1,15 +1,15 @@
 #include "datapoint/DataPointDoc.h"
 
 #include "datapoint/CommentDlg.h"
+#include "datapoint/DataPointRun.h"
 #include "framework/Archive.h"
 #include "framework/ArchiveFile.h"
 #include "framework/Host.h"
 #include "framework/WinApp.h"
 #include "imaging/Numerics.h"
 #include "platform/FileSystem.h"
+#include "resource/MessagePane.h"
 #include "resource/Resource.h"
-#include "run/RunDoc.h"
-#include "ui/MainFrm.h"
 
 #include <algorithm>
 
@@ -421,7 +421,7 @@ void CDataPointDoc::AddMessage(const CString& text)
 {
     m_Messages += text;
     SetModifiedFlag();
-    CMainFrame::ShowMessage(text);
+    ShowInMessagePane(text);
     if (m_pRunDoc) {
         m_pRunDoc->SetModifiedFlag();
         m_pRunDoc->ShowMessages();

@@ -12,7 +12,7 @@
 #include <memory>
 
 class CDataPointObject;
-class CRunDoc;
+class CDataPointRun;
 class CUnifiedBitmap;
 struct DisplayLayers;
 
@@ -173,7 +173,7 @@ public:
     std::unique_ptr<CImage> m_pLaser;
     std::unique_ptr<CImage> m_pCone;
     CTime m_LastAccess;
-    CRunDoc* m_pRunDoc = nullptr;  // not owned; null for a data point opened by itself
+    CDataPointRun* m_pRunDoc = nullptr;  // not owned; null for a data point opened by itself
     bool m_Active = false;         // the last data point the running acquisition recorded
     CRect m_DetectionRegion;       // picture pixels; empty = whole picture
     CRect m_ContrastRegion;        // picture pixels; null = whole picture

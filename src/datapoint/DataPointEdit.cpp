@@ -1,14 +1,13 @@
 // The document side of the data point view: composing the display, finding the reference picture,
 // and the laser path edits and picture commands that the view's tools call.
 
-#include "app/Morvax.h"
 #include "beam/BeamGuiding.h"
 #include "datapoint/DataPointDoc.h"
+#include "datapoint/DataPointRun.h"
 #include "datapoint/Hint.h"
+#include "datapoint/SystemServices.h"
 #include "datapoint/UnifiedBitmap.h"
 #include "framework/Host.h"
-#include "guiding/Guiding.h"
-#include "run/RunDoc.h"
 
 #include <algorithm>
 
@@ -42,13 +41,13 @@ void CDataPointDoc::ComposeDisplay(std::unique_ptr<CUnifiedBitmap>& display, con
 
 CDataPointDoc* CDataPointDoc::FindReferenceDataPoint()
 {
-    const CMorvaxApp* app = GetMorvaxApp();
-    if (!m_pRunDoc || !app) return nullptr;
-    LONG number = app->m_ReferenceNumber;
-    if (app->m_ReferenceMode == 1) {
+    const CSystemServices* services = GetSystemServices();
+    if (!m_pRunDoc || !services) return nullptr;
+    LONG number = services->m_ReferenceNumber;
+    if (services->m_ReferenceMode == 1) {
         // An offset reaching before the first data point has no reference.
-        if (app->m_ReferenceOffset > m_Number) return nullptr;
-        number = m_Number - app->m_ReferenceOffset;
+        if (services->m_ReferenceOffset > m_Number) return nullptr;
+        number = m_Number - services->m_ReferenceOffset;
     }
     number = std::min<LONG>(number, m_pRunDoc->GetDataPointCount());
     for (; number >= 1; --number) {
@@ -75,16 +74,17 @@ CDataPointObject* CDataPointDoc::HitTest(LONG x, LONG y, int& handle)
 
 void CDataPointDoc::PassLaserPathToBeamControl()
 {
-    CMorvaxApp* app = GetMorvaxApp();
-    if (m_Active && app && app->GetBeamGuiding()) app->GetBeamGuiding()->SetBeamPath(m_pLaserPath.get(), false);
+    CSystemServices* services = GetSystemServices();
+    CBeamGuiding* beam = services ? services->GetBeamGuiding() : nullptr;
+    if (m_Active && beam) beam->SetBeamPath(m_pLaserPath.get(), false);
 }
 
 void CDataPointDoc::AddLaserFocus(LONG x, LONG y, LONG dx, LONG dy)
 {
-    CMorvaxApp* app = GetMorvaxApp();
-    if (!m_pRunDoc || !app) return;
-    auto* focus = new CBeamStop(CPoint(x, y), CPoint(dx, dy), CPoint(app->m_LaserSize.cx, app->m_LaserSize.cy),
-                                app->GetBeamStopTemplate());
+    CSystemServices* services = GetSystemServices();
+    if (!m_pRunDoc || !services) return;
+    auto* focus = new CBeamStop(CPoint(x, y), CPoint(dx, dy), CPoint(services->m_LaserSize.cx, services->m_LaserSize.cy),
+                                services->GetBeamStopTemplate());
     if (!m_pLaserPath) m_pLaserPath = std::make_unique<CBeamPath>();
     m_pLaserPath->AddStop(focus);
     SetModifiedFlag();
@@ -130,10 +130,11 @@ void CDataPointDoc::DragHandle(CPoint from, CPoint to, CDataPointObject*& focus,
 
 void CDataPointDoc::RunDetection()
 {
-    CMorvaxApp* app = GetMorvaxApp();
-    if (!app || !app->GetGuiding()) return;
+    CSystemServices* services = GetSystemServices();
+    CDataPointDetector* detector = services ? services->GetDetector() : nullptr;
+    if (!detector) return;
     CWaitCursor wait;
-    if (!app->GetGuiding()->DetectDataPoint(*this)) return;
+    if (!detector->DetectDataPoint(*this)) return;
     // The detection picture is stretched like the cell picture it was found in.
     if (m_Params.m_CellOptimizeContrast && m_pCone &&
         m_pCone->ContrastTo8(m_Params.m_CellContrast, m_CellContrastLow, m_CellContrastHigh))

@@ -171,6 +171,13 @@ void CFrameWnd::SetMessageText(const CString& text)
         }
 }
 
+void AfxSetStatusPaneText(UINT paneId, const CString& text)
+{
+    auto* frame = DynamicDowncast<CFrameWnd>(AfxGetMainWnd());
+    if (auto* bar = frame ? DynamicDowncast<CStatusBar>(frame->GetControlBar(AFX_IDW_STATUS_BAR)) : nullptr)
+        bar->SetPaneTextById(paneId, text);
+}
+
 void CFrameWnd::OnClose()
 {
     CWinApp* app = AfxGetApp();

@@ -100,6 +100,9 @@ private:
     DWORD m_dwDockStyle = 0;
 };
 
+// Text of the pane id in the status bar of the application's main window; nothing without one.
+void AfxSetStatusPaneText(UINT paneId, const CString& text);
+
 class CMDIFrameWnd : public CFrameWnd {
     DECLARE_DYNAMIC(CMDIFrameWnd)
 public:

@@ -28,6 +28,14 @@ CWnd* AfxGetMainWnd()
     return g_App ? g_App->m_pMainWnd : nullptr;
 }
 
+CDocTemplate* AfxFindDocTemplate(UINT resourceId)
+{
+    if (!g_App) return nullptr;
+    for (CDocTemplate* tmpl : g_App->GetDocTemplates())
+        if (tmpl->GetResourceId() == resourceId) return tmpl;
+    return nullptr;
+}
+
 void CCommandLineInfo::ParseParam(const char* param, bool flag, bool)
 {
     if (flag || m_nShellCommand == FileOpen) return;

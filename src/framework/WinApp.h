@@ -101,3 +101,5 @@ private:
 // The application object; nullptr before it is constructed and after it is destroyed.
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
+// The template the application registered with resourceId; null when there is none.
+CDocTemplate* AfxFindDocTemplate(UINT resourceId);

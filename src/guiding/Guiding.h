@@ -3,6 +3,7 @@
 // data extraction switches, and the per-picture guiding step that moves the laser foci.
 
 #include "beam/DrawnPath.h"
+#include "datapoint/SystemServices.h"
 #include "framework/Geometry.h"
 #include "framework/Object.h"
 #include "framework/Time.h"
@@ -13,12 +14,11 @@
 class CArchive;
 class CBeamGuiding;
 class CBeamStop;
-class CCmdUI;
 class CDataPointDoc;
+class CDataPointRun;
 class CImage;
-class CRunDoc;
 
-class CGuiding : public CObject {
+class CGuiding : public CObject, public CDataPointDetector {
     DECLARE_DYNAMIC(CGuiding)
 public:
     enum Method { kNoGuiding = 0, kConstantVelocity = 1, kFeedbackGuiding = 2 };
@@ -64,27 +64,23 @@ public:
     // "Calc Detection Image" of a stored data point: a 16-bit cell picture is made sure of (an 8-bit
     // one in memory is read again), the detection picture computed in the data point's detection
     // region or over the whole picture and its files written. False when there is no cell picture.
-    bool DetectDataPoint(CDataPointDoc& dataPoint);
+    bool DetectDataPoint(CDataPointDoc& dataPoint) override;
 
     // "Calc all detection images": DetectDataPoint for every data point of the run, one per idle pass
     // so that the program stays responsive, with the progress in the status bar. When some data
     // points already have a stored detection picture, the user is asked once whether to compute
     // those again (Yes), keep them (No) or do nothing (Cancel). Given again for the run being
     // worked on, it cancels.
-    void CalcAllDetectionImages(CRunDoc& run);
-    bool IsDetecting(const CRunDoc& run) const;
+    void CalcAllDetectionImages(CDataPointRun& run) override;
+    bool IsDetecting(const CDataPointRun& run) const override;
     // Works on the run being detected: one data point. True while more remain.
     bool OnIdle();
-    // The run document's handlers of that command, for the application's guiding object (checked
-    // while it works on the run).
-    static void OnCalcAllDetectionImages(CRunDoc& run);
-    static void OnUpdateCalcAllDetectionImages(const CRunDoc& run, CCmdUI* pCmdUI);
     // Every data point of the run at once (the headless tool); with overwrite also those that have a
     // stored detection picture, otherwise they are counted in skipped. The number of detection
     // pictures written.
-    int DetectAllDataPoints(CRunDoc& run, bool overwrite, int& skipped);
+    int DetectAllDataPoints(CDataPointRun& run, bool overwrite, int& skipped);
     // The data points of the run that have a stored detection picture.
-    static int CountStoredDetections(CRunDoc& run);
+    static int CountStoredDetections(CDataPointRun& run);
 
     // Detection pipeline: steps 1 to "stop after step" (at least 1) on one 16-bit picture. The result
     // is the 16-bit edge image when stopping after step 1, else an 8-bit black and white picture.
@@ -150,12 +146,12 @@ private:
     // Constant velocity: one focus along its guide line at its speed.
     void MoveAtConstantVelocity(CDataPointDoc& dataPoint, CBeamStop& focus, LONG elapsed);
     // The next data point of the run being detected.
-    void DetectNextDataPoint(CRunDoc& run);
+    void DetectNextDataPoint(CDataPointRun& run);
 
     // The run whose detection pictures are being computed, one data point per idle pass. It is found
     // again among the open runs before every step, so a run closed meanwhile ends the work.
     struct RunDetection {
-        CRunDoc* run;
+        CDataPointRun* run;
         CTime runStart;     // with the pointer: the same run, not a later one in its place
         int next;           // the data point to do next
         int total;

@@ -1,33 +1,32 @@
 // "Calc all detection images" of CGuiding: the detection picture of every data point of a run,
 // computed and written one data point per idle pass, with its progress in the status bar.
 
-#include "app/Morvax.h"
 #include "datapoint/DataPointDoc.h"
+#include "datapoint/DataPointRun.h"
 #include "datapoint/Hint.h"
 #include "framework/DocTemplate.h"
 #include "framework/Host.h"
 #include "framework/Resources.h"
+#include "framework/WinApp.h"
 #include "guiding/Guiding.h"
+#include "resource/MessagePane.h"
 #include "resource/Resource.h"
-#include "run/RunDoc.h"
-#include "ui/MainFrm.h"
 
 #include <algorithm>
 
 namespace {
 
-bool IsOpenRun(const CRunDoc* run)
+bool IsOpenRun(const CDataPointRun* run)
 {
-    const CMorvaxApp* app = GetMorvaxApp();
-    const CDocTemplate* runs = app ? app->GetRunFormTemplate() : nullptr;
+    const CDocTemplate* runs = AfxFindDocTemplate(IDR_RUNFORTYPE);
     if (!runs) return false;
     const auto& documents = runs->GetDocuments();
-    return std::find(documents.begin(), documents.end(), run) != documents.end();
+    return std::find(documents.begin(), documents.end(), dynamic_cast<const CDocument*>(run)) != documents.end();
 }
 
 }  // namespace
 
-void CGuiding::DetectNextDataPoint(CRunDoc& run)
+void CGuiding::DetectNextDataPoint(CDataPointRun& run)
 {
     RunDetection& job = *m_pRunDetection;
     CDataPointDoc* dataPoint = nullptr;
@@ -47,10 +46,10 @@ void CGuiding::DetectNextDataPoint(CRunDoc& run)
     if (!held && dataPoint->m_CellStored) dataPoint->ReleaseImages();
 }
 
-void CGuiding::CalcAllDetectionImages(CRunDoc& run)
+void CGuiding::CalcAllDetectionImages(CDataPointRun& run)
 {
     if (IsDetecting(run)) {
-        CMainFrame::ShowMessage(Format("Detection images cancelled after %i of %i", m_pRunDetection->next - 1, m_pRunDetection->total));
+        ShowInMessagePane(Format("Detection images cancelled after %i of %i", m_pRunDetection->next - 1, m_pRunDetection->total));
         m_pRunDetection.reset();
         return;
     }
@@ -65,11 +64,11 @@ void CGuiding::CalcAllDetectionImages(CRunDoc& run)
         default: return;
         }
     }
-    m_pRunDetection.reset(new RunDetection{&run, run.m_RunStart, 1, run.GetDataPointCount(), overwrite});
-    CMainFrame::ShowMessage(Format("Detection images: 0 of %i", run.GetDataPointCount()));
+    m_pRunDetection.reset(new RunDetection{&run, run.GetRunStart(), 1, run.GetDataPointCount(), overwrite});
+    ShowInMessagePane(Format("Detection images: 0 of %i", run.GetDataPointCount()));
 }
 
-int CGuiding::CountStoredDetections(CRunDoc& run)
+int CGuiding::CountStoredDetections(CDataPointRun& run)
 {
     int stored = 0;
     for (int n = 1; n <= run.GetDataPointCount(); ++n) {
@@ -79,9 +78,9 @@ int CGuiding::CountStoredDetections(CRunDoc& run)
     return stored;
 }
 
-bool CGuiding::IsDetecting(const CRunDoc& run) const
+bool CGuiding::IsDetecting(const CDataPointRun& run) const
 {
-    return m_pRunDetection && m_pRunDetection->run == &run && m_pRunDetection->runStart == run.m_RunStart;
+    return m_pRunDetection && m_pRunDetection->run == &run && m_pRunDetection->runStart == run.GetRunStart();
 }
 
 bool CGuiding::OnIdle()
@@ -94,34 +93,22 @@ bool CGuiding::OnIdle()
     }
     if (job.next <= job.total) {
         DetectNextDataPoint(*job.run);
-        CMainFrame::ShowMessage(Format("Detection images: %i of %i", job.next - 1, job.total));
+        ShowInMessagePane(Format("Detection images: %i of %i", job.next - 1, job.total));
     }
     if (job.next <= job.total) return true;
     CString done = Format("Detection images: %i written for %i data points", job.written, job.total);
     if (job.skipped > 0) done += Format(", %i kept", job.skipped);
-    CMainFrame::ShowMessage(done);
+    ShowInMessagePane(done);
     m_pRunDetection.reset();
     return false;
 }
 
-int CGuiding::DetectAllDataPoints(CRunDoc& run, bool overwrite, int& skipped)
+int CGuiding::DetectAllDataPoints(CDataPointRun& run, bool overwrite, int& skipped)
 {
-    m_pRunDetection.reset(new RunDetection{&run, run.m_RunStart, 1, run.GetDataPointCount(), overwrite});
+    m_pRunDetection.reset(new RunDetection{&run, run.GetRunStart(), 1, run.GetDataPointCount(), overwrite});
     while (m_pRunDetection->next <= m_pRunDetection->total) DetectNextDataPoint(run);
     const int written = m_pRunDetection->written;
     skipped = m_pRunDetection->skipped;
     m_pRunDetection.reset();
     return written;
-}
-
-void CGuiding::OnCalcAllDetectionImages(CRunDoc& run)
-{
-    if (CMorvaxApp* app = GetMorvaxApp()) app->GetGuiding()->CalcAllDetectionImages(run);
-}
-
-void CGuiding::OnUpdateCalcAllDetectionImages(const CRunDoc& run, CCmdUI* pCmdUI)
-{
-    const CMorvaxApp* app = GetMorvaxApp();
-    pCmdUI->Enable(app != nullptr);
-    pCmdUI->SetCheck(app && app->GetGuiding()->IsDetecting(run) ? 1 : 0);
 }

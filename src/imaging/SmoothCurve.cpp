@@ -1,8 +1,6 @@
 #include "imaging/SmoothCurve.h"
 
-#include "beam/BeamStop.h"
 #include "framework/Archive.h"
-#include "framework/DC.h"
 #include "imaging/Numerics.h"
 
 #include <algorithm>
@@ -141,25 +139,4 @@ CPoint CSmoothCurve::Normal(double s) const
     dx = dx * scale;
     dy = dy * scale;
     return {TruncateToLong(dy), TruncateToLong(-dx)};
-}
-
-void CSmoothCurve::Draw(CDC& dc, CBeamStop& focus, const COverlayMapping& map) const
-{
-    constexpr int kSteps = 50;
-    const int64_t unit = focus.UnitLength();
-    double h = static_cast<double>((focus.m_Range / 2) / unit);
-    if (m_Extent < h) {
-        focus.m_Range = TruncateToLong(2 * m_Extent * static_cast<double>(unit));
-        h = m_Extent;
-    }
-    // Nothing to draw over an empty (or damaged) range; and the steps below must advance.
-    if (!(h > 0) || !std::isfinite(h)) return;
-    const double step = 2 * h / kSteps;
-    std::vector<CPoint> points;
-    for (double s = -h; s <= h && points.size() <= kSteps; s += step)
-        points.push_back(map.NmToView(focus.FromUnits(PointAt(s))));
-    CPen pen(PS_SOLID, 2, RGB(255, 255, 0));
-    CPen* old = dc.SelectObject(&pen);
-    dc.Polyline(points.data(), static_cast<int>(points.size()));
-    dc.SelectObject(old);
 }

@@ -7,10 +7,6 @@
 
 #include <vector>
 
-class CBeamStop;
-class CDC;
-class COverlayMapping;
-
 class CSmoothCurve : public CObject {
     DECLARE_DYNAMIC(CSmoothCurve)
 public:
@@ -34,10 +30,6 @@ public:
     CPoint PointAt(double s) const;
     // Normal of the curve at s, length 1000; (0, 0) where the curve stands still.
     CPoint Normal(double s) const;
-
-    // The curve of focus (in its units) over the focus's range, in yellow. A range beyond the
-    // fitted extent is cut back to the extent: the polynomials mean nothing past their data.
-    void Draw(CDC& dc, CBeamStop& focus, const COverlayMapping& map) const;
 
     double m_Extent = 1.0;  // largest distance of a data point from the tip, pixels
     WORD m_Degree = 0;

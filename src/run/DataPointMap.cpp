@@ -1,7 +1,7 @@
 #include "run/DataPointMap.h"
 
-#include "app/Morvax.h"
 #include "datapoint/DataPointDoc.h"
+#include "datapoint/SystemServices.h"
 #include "framework/Archive.h"
 #include "platform/FileSystem.h"
 #include "run/RunDoc.h"
@@ -83,8 +83,8 @@ void CDataPointMap::Store(int n, CDataPointDoc* dp)
 
 void CDataPointMap::EnforceCacheLimit()
 {
-    const CMorvaxApp* app = GetMorvaxApp();
-    const size_t limit = app && app->m_ImageCacheSize > 1 ? static_cast<size_t>(app->m_ImageCacheSize) : 1;
+    const CSystemServices* services = GetSystemServices();
+    const size_t limit = services && services->m_ImageCacheSize > 1 ? static_cast<size_t>(services->m_ImageCacheSize) : 1;
     size_t cached = 0;
     for (const auto& entry : m_Map)
         if (entry.second->HasCellImage()) ++cached;

@@ -1,19 +1,19 @@
 #include "run/RunDoc.h"
 
-#include "app/Morvax.h"
 #include "datapoint/DataPointDoc.h"
 #include "datapoint/Hint.h"
+#include "datapoint/SystemServices.h"
 #include "framework/Archive.h"
 #include "framework/ArchiveFile.h"
 #include "framework/DocTemplate.h"
 #include "framework/Frame.h"
 #include "framework/Host.h"
 #include "framework/View.h"
-#include "guiding/Guiding.h"
+#include "framework/WinApp.h"
 #include "platform/FileSystem.h"
 #include "resource/Resource.h"
 #include "run/RunExportCommands.h"
-#include "ui/DataPointView.h"
+#include "run/ViewRoles.h"
 
 IMPLEMENT_SERIAL(CRunDoc, CDocument, 1)
 
@@ -36,9 +36,8 @@ CRunDoc::CRunDoc() : m_RunStart(CTime::GetCurrentTime()), m_DataPoints(this), m_
     const auto withDataPoints = [this](CCmdUI* pCmdUI) { pCmdUI->Enable(GetDataPointCount() > 0); };
     MapCommand(ID_EXPORT_TIFF, [this] { ExportRunPicturesAsTiff(*this); }, withDataPoints);
     MapCommand(ID_EXPORT_CSV, [this] { ExportRunMeasurementsAsCsv(*this); }, withDataPoints);
-    // The application's guiding object computes the detection pictures of this run.
-    MapCommand(ID_CALC_ALL_DETECTION_IMAGES, [this] { CGuiding::OnCalcAllDetectionImages(*this); },
-               [this](CCmdUI* pCmdUI) { CGuiding::OnUpdateCalcAllDetectionImages(*this, pCmdUI); });
+    // The application's detection computes the detection pictures of this run.
+    MapCommand(ID_CALC_ALL_DETECTION_IMAGES, &CRunDoc::OnCalcAllDetectionImages, &CRunDoc::OnUpdateCalcAllDetectionImages);
 }
 
 CRunDoc::~CRunDoc()
@@ -46,6 +45,11 @@ CRunDoc::~CRunDoc()
     if (m_Active && m_HasData) Save();
     SetInactive();
     m_DataPoints.RemoveAll();
+}
+
+CRunDoc* CRunDoc::Of(const CDataPointDoc& dp)
+{
+    return dynamic_cast<CRunDoc*>(dp.m_pRunDoc);
 }
 
 void CRunDoc::SetActive()
@@ -92,8 +96,8 @@ CString CRunDoc::GetSaveAsPath()
     if (!GetPathName().empty()) return GetPathName();
     const CString directory = GetRunDirectory(false);
     if (!directory.empty()) return GetRunFileName(directory);
-    CMorvaxApp* app = GetMorvaxApp();
-    return app ? app->GetDataPath() : CString();
+    CSystemServices* services = GetSystemServices();
+    return services ? services->GetDataPath() : CString();
 }
 
 void CRunDoc::SetModifiedFlag(bool modified)
@@ -132,10 +136,10 @@ void CRunDoc::Serialize(CArchive& ar)
 CString CRunDoc::GetRunDirectory(bool create)
 {
     if (!m_Active || !m_RunDirectory.empty()) return m_RunDirectory;
-    CMorvaxApp* app = GetMorvaxApp();
-    if (!app) return m_RunDirectory;
+    CSystemServices* services = GetSystemServices();
+    if (!services) return m_RunDirectory;
     CString failure;
-    app->CreateRunDirectory(m_RunDirectory, create, m_RunNumber, &failure);
+    services->CreateRunDirectory(m_RunDirectory, create, m_RunNumber, &failure);
     if (!m_RunDirectory.empty()) {
         m_RunDirectoryFailure.clear();
         m_RunDirectoryFailureShown = false;
@@ -211,10 +215,10 @@ void CRunDoc::AddDataPoint(std::unique_ptr<CDataPointDoc> dp)
     }
     added->UpdateAllViews(nullptr);
 
-    CMorvaxApp* app = GetMorvaxApp();
-    const LONG shrink = app ? app->m_PreviewShrink : 10;
+    CSystemServices* services = GetSystemServices();
+    const LONG shrink = services ? services->m_PreviewShrink : 10;
     bool written = false;
-    if (app && app->m_StoreDataPoints) {
+    if (services && services->m_StoreDataPoints) {
         m_HasData = true;
         const CString directory = GetRunDirectory(true);
         // Without a directory the data point stays in memory, to be written by a later save.
@@ -246,7 +250,7 @@ bool CRunDoc::Save()
     m_LastSave = CTime::GetCurrentTime();
     if (!StoreRecordFile("CRunDoc", "Save", GetRunFileName(directory), [this](CArchive& ar) { Serialize(ar); }))
         return false;
-    if (CMorvaxApp* app = GetMorvaxApp()) app->SaveParameters(directory + "Params.dat");
+    if (CSystemServices* services = GetSystemServices()) services->SaveParameters(directory + "Params.dat");
     SetModifiedFlag(false);
     UpdateTitle();
     return true;
@@ -260,17 +264,16 @@ void CRunDoc::OnIdle()
 
 bool CRunDoc::GetNextAutoSave(CTime& due) const
 {
-    const CMorvaxApp* app = GetMorvaxApp();
-    if (!m_Active || !IsModified() || !m_HasData || !app || app->m_AutoSaveInterval <= 0) return false;
+    const CSystemServices* services = GetSystemServices();
+    if (!m_Active || !IsModified() || !m_HasData || !services || services->m_AutoSaveInterval <= 0) return false;
     // Whole minutes since the last save.
-    due = m_LastSave + CTimeSpan(int64_t{app->m_AutoSaveInterval} * 60);
+    due = m_LastSave + CTimeSpan(int64_t{services->m_AutoSaveInterval} * 60);
     return true;
 }
 
 void CRunDoc::OpenWindowOn(CDataPointDoc* dp)
 {
-    const CMorvaxApp* app = GetMorvaxApp();
-    CDocTemplate* tmpl = app ? app->GetDataPointTemplate() : nullptr;
+    CDocTemplate* tmpl = AfxFindDocTemplate(IDR_DATAPOINTTYPE);
     if (!tmpl) return;
     if (CFrameWnd* frame = tmpl->CreateNewFrame(dp, nullptr)) tmpl->InitialUpdateFrame(frame, dp, true);
 }
@@ -305,8 +308,8 @@ bool CRunDoc::MoveViews(CDataPointDoc* newDp, CDataPointDoc* oldDp, bool onlyOne
     // snapshot "Morvax%04i.BMP".
     bool moved = false;
     for (CView* view : oldDp->GetViews()) {
-        auto* dataPointView = DynamicDowncast<CDataPointView>(view);
-        if (dataPointView && dataPointView->IsPreview()) continue;
+        auto* dataPointView = dynamic_cast<CRunDataPointView*>(view);
+        if (dataPointView && dataPointView->IsPreviewMode()) continue;
         newDp->AddView(view);
         if (dataPointView) dataPointView->DiscardDisplay();
         if (m_PictureExport) WriteSnapshot(view, newDp);
@@ -342,12 +345,26 @@ void CRunDoc::OnPreview()
 {
     m_PreviewVisible = !m_PreviewVisible;
     CDataPointDoc* last = m_DataPoints.Lookup(m_DataPointCount);
-    CMorvaxApp* app = GetMorvaxApp();
-    if (m_PreviewVisible && last && app) app->ShowPreview(*this, *last, true);
+    CSystemServices* services = GetSystemServices();
+    if (m_PreviewVisible && last && services) services->ShowPreview(*last, true);
 }
 
 void CRunDoc::OnUpdatePreview(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(true);
     pCmdUI->SetCheck(m_PreviewVisible ? 1 : 0);
+}
+
+void CRunDoc::OnCalcAllDetectionImages()
+{
+    const CSystemServices* services = GetSystemServices();
+    if (CDataPointDetector* detector = services ? services->GetDetector() : nullptr) detector->CalcAllDetectionImages(*this);
+}
+
+void CRunDoc::OnUpdateCalcAllDetectionImages(CCmdUI* pCmdUI)
+{
+    const CSystemServices* services = GetSystemServices();
+    const CDataPointDetector* detector = services ? services->GetDetector() : nullptr;
+    pCmdUI->Enable(services != nullptr);
+    pCmdUI->SetCheck(detector && detector->IsDetecting(*this) ? 1 : 0);
 }

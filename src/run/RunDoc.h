@@ -4,6 +4,7 @@
 // and the run's text window with the comment and laser path exports. Exactly one run at a time is
 // the active run that receives the new data points.
 
+#include "datapoint/DataPointRun.h"
 #include "framework/Document.h"
 #include "framework/Geometry.h"
 #include "framework/Time.h"
@@ -15,7 +16,7 @@
 class CDataPointDoc;
 class CEditView;
 
-class CRunDoc : public CDocument {
+class CRunDoc : public CDocument, public CDataPointRun {
     DECLARE_SERIAL(CRunDoc)
 public:
     // Hint of the run's own updates: the run grew, the run form refreshes its navigation.
@@ -43,16 +44,20 @@ public:
     // The title's "*" follows the modified mark.
     void SetModifiedFlag(bool modified = true) override;
 
+    // The run of a data point that belongs to a run (null for a data point opened by itself).
+    static CRunDoc* Of(const CDataPointDoc& dp);
+
     bool IsActive() const { return m_Active; }
     void SetActive();
 
     // The run directory; an active run without one has it found (or, with create, made) in the
     // directory tree of the day. Empty when there is none. A directory that cannot be made is
     // reported once until it can (the data points recorded meanwhile carry the reason).
-    CString GetRunDirectory(bool create);
+    CString GetRunDirectory(bool create) override;
     // "R<last digit of the run number>.run" in directory.
     static CString GetRunFileName(const CString& directory);
-    int GetDataPointCount() const { return m_DataPointCount; }
+    int GetDataPointCount() const override { return m_DataPointCount; }
+    CTime GetRunStart() const override { return m_RunStart; }
 
     // Appends a data point of the acquisition (the run owns it): numbers it, writes its files when
     // storing is on, and moves the data point windows to it.
@@ -68,7 +73,7 @@ public:
     bool IsSizeLimitReached();
 
     // Navigation.
-    bool GetDataPoint(int n, CDataPointDoc*& dp) { return m_DataPoints.GetDataPoint(n, dp); }
+    bool GetDataPoint(int n, CDataPointDoc*& dp) override { return m_DataPoints.GetDataPoint(n, dp); }
     void ShowDataPoint(int n);
     void OpenDataPointWindow(int n);
     // Moves the windows of oldDp to newDp (with onlyOne the first only); whether one moved.
@@ -101,14 +106,14 @@ public:
     // larger than kMaxPathTableBytes.
     bool PathTableFits(const char* operation, CString& refusal) const;
     // Show the comments / messages of the data points (a data point changed them).
-    void ShowComments();
-    void ShowMessages();
+    void ShowComments() override;
+    void ShowMessages() override;
     // Write "Path.txt" / "Comment.txt" into the run directory; the file written, or empty.
     CString ExportPath();
     CString ExportComment();
 
     // A data point of the map is being destroyed.
-    void OnDataPointDestroyed(CDataPointDoc* dp) { m_DataPoints.Remove(dp); }
+    void OnDataPointDestroyed(CDataPointDoc* dp) override { m_DataPoints.Remove(dp); }
 
     // Stored in the run record, in record order.
     bool m_PreviewVisible = true;
@@ -162,6 +167,8 @@ private:
     void OnExportComment();
     void OnPreview();
     void OnUpdatePreview(CCmdUI* pCmdUI);
+    void OnCalcAllDetectionImages();
+    void OnUpdateCalcAllDetectionImages(CCmdUI* pCmdUI);
 
     // Writes the snapshot of a data point window that now shows dp (export mode).
     void WriteSnapshot(CView* view, CDataPointDoc* dp);

@@ -5,7 +5,7 @@
 #include "datapoint/PictureExportDlg.h"
 #include "framework/Host.h"
 #include "run/RunDoc.h"
-#include "ui/DataPointView.h"
+#include "run/ViewRoles.h"
 
 CString CRunDoc::GetPictureExportFileName(int number)
 {
@@ -15,12 +15,10 @@ CString CRunDoc::GetPictureExportFileName(int number)
 
 void CRunDoc::WriteSnapshot(CView* view, CDataPointDoc* dp)
 {
-    auto* dataPointView = DynamicDowncast<CDataPointView>(view);
+    auto* dataPointView = dynamic_cast<CRunDataPointView*>(view);
     if (!dataPointView || !dp) return;
-    // The view takes the new data point's extent before it is painted into the file.
-    dataPointView->OnUpdate(nullptr, 0, nullptr);
     const CString file = GetPictureExportFileName(dp->m_Number);
-    if (dataPointView->SaveAsBitmap(file)) {
+    if (dataPointView->WriteSnapshot(file)) {
         ++m_ExportWritten;
         return;
     }
@@ -47,8 +45,8 @@ int CRunDoc::ExportPictureRange(int start, int stop, const std::function<void(in
             NoteMissingSnapshot(GetPictureExportFileName(i));
         } else if (m_ExportWritten + m_ExportFailed == before) {
             for (CView* view : dp->GetViews()) {
-                const auto* dataPointView = DynamicDowncast<CDataPointView>(view);
-                if (dataPointView && !dataPointView->IsPreview()) {
+                const auto* dataPointView = dynamic_cast<const CRunDataPointView*>(view);
+                if (dataPointView && !dataPointView->IsPreviewMode()) {
                     WriteSnapshot(view, dp);
                     break;
                 }

@@ -1,15 +1,16 @@
 // The run's text window and its exports: the comments and messages of the data points, and the
 // laser path table that other programs read (its layout is fixed to the byte).
 
-#include "app/Morvax.h"
 #include "datapoint/DataPointDoc.h"
 #include "framework/DocTemplate.h"
 #include "framework/Frame.h"
 #include "framework/Host.h"
 #include "framework/View.h"
+#include "framework/WinApp.h"
 #include "platform/FileSystem.h"
+#include "resource/MessagePane.h"
+#include "resource/Resource.h"
 #include "run/RunDoc.h"
-#include "ui/MainFrm.h"
 
 #include <algorithm>
 
@@ -26,8 +27,7 @@ CEditView* CRunDoc::GetTextView()
     };
     if (CEditView* view = findTextView()) return view;
 
-    const CMorvaxApp* app = GetMorvaxApp();
-    CDocTemplate* tmpl = app ? app->GetRunTextTemplate() : nullptr;
+    CDocTemplate* tmpl = AfxFindDocTemplate(IDR_TEXTTYPE);
     CFrameWnd* frame = tmpl ? tmpl->CreateNewFrame(this, nullptr) : nullptr;
     if (!frame) return nullptr;
     tmpl->InitialUpdateFrame(frame, this, true);
@@ -172,13 +172,13 @@ void CRunDoc::OnUpdateViewMessage(CCmdUI* pCmdUI)
 void CRunDoc::OnExportLaserPath()
 {
     const CString file = ExportPath();
-    if (!file.empty()) CMainFrame::ShowMessage("Laser path table written to " + file);
+    if (!file.empty()) ShowInMessagePane("Laser path table written to " + file);
 }
 
 void CRunDoc::OnExportComment()
 {
     const CString file = ExportComment();
-    if (!file.empty()) CMainFrame::ShowMessage("Comments written to " + file);
+    if (!file.empty()) ShowInMessagePane("Comments written to " + file);
 }
 
 void CRunDoc::OnViewLaserPath()

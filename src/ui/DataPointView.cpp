@@ -1,11 +1,11 @@
 #include "ui/DataPointView.h"
 
-#include "app/Morvax.h"
 #include "beam/BeamGuiding.h"
 #include "datapoint/DataPointDoc.h"
 #include "datapoint/DataPointViewDlg.h"
 #include "datapoint/Hint.h"
 #include "datapoint/PictureExport.h"
+#include "datapoint/SystemServices.h"
 #include "framework/DC.h"
 #include "framework/DocTemplate.h"
 #include "framework/Frame.h"
@@ -96,8 +96,7 @@ CDataPointDoc* CDataPointView::GetDocument() const
 
 CDataPointView* CDataPointView::OpenWindow(CDataPointDoc* doc, bool preview, CFrameWnd* other)
 {
-    const CMorvaxApp* app = GetMorvaxApp();
-    CDocTemplate* tmpl = app ? app->GetDataPointTemplate() : nullptr;
+    CDocTemplate* tmpl = AfxFindDocTemplate(IDR_DATAPOINTTYPE);
     if (!tmpl || !doc) return nullptr;
     CFrameWnd* frame = tmpl->CreateNewFrame(doc, other);
     if (!frame) return nullptr;
@@ -191,7 +190,7 @@ void CDataPointView::OnInitialUpdate()
 void CDataPointView::OnUpdate(CView*, LPARAM, CObject* pHint)
 {
     CDataPointDoc* doc = GetDocument();
-    if (doc && doc->m_pRunDoc) doc->m_pRunDoc->UpdateAllViews(nullptr);
+    if (CRunDoc* run = doc ? CRunDoc::Of(*doc) : nullptr) run->UpdateAllViews(nullptr);
     SetScrollSizes(MM_TEXT, ScrollExtent());
     ResizeParentToFit(true);
     if (const auto* hint = DynamicDowncast<CHint>(pHint)) {
@@ -288,8 +287,8 @@ void CDataPointView::DrawComposedPicture(CDC& dc, const CRect& clip)
 void CDataPointView::DrawOverlays(CDC& dc)
 {
     CDataPointDoc* doc = GetDocument();
-    if (m_ShowRealizedPath && doc->m_pRunDoc) {
-        for (const auto& [number, other] : doc->m_pRunDoc->m_DataPoints.Items()) {
+    if (CRunDoc* run = CRunDoc::Of(*doc); m_ShowRealizedPath && run) {
+        for (const auto& [number, other] : run->m_DataPoints.Items()) {
             (void)number;
             if (other != doc && other->m_pLaserPath && other->m_pLaserPath->m_BeamOn)
                 other->m_pLaserPath->DrawAll(&dc, doc, this, true);
@@ -360,8 +359,8 @@ void CDataPointView::DrawPreview(CDC& dc)
         return;
     }
     if (!doc->m_pPreview) {
-        const CMorvaxApp* app = GetMorvaxApp();
-        if (doc->GetCellImage()) doc->CreatePreview(app ? app->m_PreviewShrink : 10);
+        const CSystemServices* services = GetSystemServices();
+        if (doc->GetCellImage()) doc->CreatePreview(services ? services->m_PreviewShrink : 10);
     }
     const CImage* preview = doc->m_pPreview.get();
     if (!preview || preview->Width() == 0 || preview->Height() == 0) {
@@ -508,7 +507,7 @@ void CDataPointView::OnLButtonDown(UINT nFlags, CPoint point)
         }
         m_Selection.SetRectEmpty();
         m_MeasureEnd = m_MeasureStart;
-        if (doc->m_pRunDoc) doc->m_pRunDoc->m_ExportRegion.SetRectEmpty();
+        if (CRunDoc* run = CRunDoc::Of(*doc)) run->m_ExportRegion.SetRectEmpty();
         doc->UpdateAllViews(nullptr);
         break;
     }
@@ -548,7 +547,7 @@ void CDataPointView::OnLButtonUp(UINT nFlags, CPoint point)
         m_DragHandle = -1;
     } else if (doc && m_DragKind == kDragRegion) {
         const CRect region = Normalized(ScreenToPicture(m_Selection));
-        if (doc->m_pRunDoc) doc->m_pRunDoc->m_ExportRegion = region;
+        if (CRunDoc* run = CRunDoc::Of(*doc)) run->m_ExportRegion = region;
         m_Selection = region;
         Invalidate();
     } else if (m_DragKind == kDragRubberBand) {
@@ -564,7 +563,7 @@ void CDataPointView::OnLButtonDblClk(UINT nFlags, CPoint point)
 {
     CDataPointDoc* doc = GetDocument();
     if (doc && !m_Preview) EditLaserFocusAt(ClientToPicture(point));
-    else if (doc && doc->m_pRunDoc) doc->m_pRunDoc->ShowDataPoint(doc->m_Number);
+    else if (CRunDoc* run = doc ? CRunDoc::Of(*doc) : nullptr) run->ShowDataPoint(doc->m_Number);
     CScrollView::OnLButtonDblClk(nFlags, point);
 }
 
@@ -681,15 +680,15 @@ void CDataPointView::OnAddComment()
 
 void CDataPointView::OnLaserOn()
 {
-    CMorvaxApp* app = GetMorvaxApp();
-    if (app && app->GetBeamGuiding()) app->GetBeamGuiding()->ToggleBeam();
+    CSystemServices* services = GetSystemServices();
+    if (services && services->GetBeamGuiding()) services->GetBeamGuiding()->ToggleBeam();
 }
 
 void CDataPointView::OnUpdateLaserOn(CCmdUI* pCmdUI)
 {
-    const CMorvaxApp* app = GetMorvaxApp();
+    const CSystemServices* services = GetSystemServices();
     pCmdUI->Enable(true);
-    pCmdUI->SetCheck(app && app->GetBeamGuiding() && app->GetBeamGuiding()->IsBeamOn() ? 1 : 0);
+    pCmdUI->SetCheck(services && services->GetBeamGuiding() && services->GetBeamGuiding()->IsBeamOn() ? 1 : 0);
 }
 
 void CDataPointView::OnCalcDetectionImage()
@@ -698,7 +697,7 @@ void CDataPointView::OnCalcDetectionImage()
     if (!doc) return;
     const CRect region = m_Selection.IsRectNull() ? CRect() : Normalized(m_Selection);
     doc->m_DetectionRegion = region;
-    if (doc->m_pRunDoc) doc->m_pRunDoc->m_DetectionRegion = region;
+    if (CRunDoc* run = CRunDoc::Of(*doc)) run->m_DetectionRegion = region;
     m_Selection.SetRectEmpty();
     doc->RunDetection();
 }
@@ -710,7 +709,7 @@ void CDataPointView::OnOptimizeContrast()
     if (!m_Selection.IsRectNull() || !doc->m_ContrastRegion.IsRectNull()) {
         const CRect region = m_Selection.IsRectNull() ? CRect() : Normalized(m_Selection);
         doc->m_ContrastRegion = region;
-        if (doc->m_pRunDoc) doc->m_pRunDoc->m_ContrastRegion = region;
+        if (CRunDoc* run = CRunDoc::Of(*doc)) run->m_ContrastRegion = region;
         m_Selection.SetRectEmpty();
     }
     doc->OptimizeContrast();
@@ -721,10 +720,16 @@ void CDataPointView::OnOptimizeContrast()
 void CDataPointView::OnSaveAsBmp()
 {
     CDataPointDoc* doc = GetDocument();
-    if (doc && doc->m_pRunDoc) doc->m_pRunDoc->ExportPictures(doc->m_Number);
+    if (CRunDoc* run = doc ? CRunDoc::Of(*doc) : nullptr) run->ExportPictures(doc->m_Number);
 }
 
 bool CDataPointView::SaveAsBitmap(const CString& fileName)
 {
     return SaveWindowAsBitmap(fileName, *this);
+}
+
+bool CDataPointView::WriteSnapshot(const CString& fileName)
+{
+    OnUpdate(nullptr, 0, nullptr);
+    return SaveAsBitmap(fileName);
 }

@@ -8,7 +8,7 @@
 // For the windows that hold it:
 // - The run moves a view to another data point with CDocument::AddView, then calls
 //   DiscardDisplay (the next paint composes the new pictures) and, while it exports pictures,
-//   SaveAsBitmap.
+//   WriteSnapshot (ViewRoles.h).
 // - Updates (CDocument::UpdateAllViews) understand the CHint codes of Hint.h: kVisibleAreaChanged
 //   (sent by a view that scrolled or zoomed) repaints only views with "Views marked",
 //   kNewPreview only preview views, kPicturesChanged rebuilds the composed picture.
@@ -28,7 +28,7 @@
 class CDataPointDoc;
 class CFrameWnd;
 
-class CDataPointView : public CScrollView, public COverlayMapping, public CPreviewView {
+class CDataPointView : public CScrollView, public COverlayMapping, public CRunDataPointView {
     DECLARE_DYNCREATE(CDataPointView)
 public:
     static constexpr int kMinZoomLevel = -7;
@@ -68,9 +68,11 @@ public:
     bool IsPreviewMode() const override { return m_Preview; }
     // Forgets the composed picture (the view now shows another data point); a handle drag, whose
     // focus belongs to the data point left, ends.
-    void DiscardDisplay();
+    void DiscardDisplay() override;
     // Writes the client area as it is shown into a BMP file; false when it cannot be written.
     bool SaveAsBitmap(const CString& fileName);
+    // The extent of the data point now shown, then SaveAsBitmap.
+    bool WriteSnapshot(const CString& fileName) override;
 
     // Zoom: factor 2^-level.
     double GetZoom() const;

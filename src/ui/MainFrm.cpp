@@ -14,13 +14,6 @@ bool CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
     return true;
 }
 
-void CMainFrame::ShowMessage(const CString& text)
-{
-    if (auto* frame = DynamicDowncast<CMainFrame>(AfxGetMainWnd()))
-        frame->GetStatusBar().SetPaneTextById(ID_INDICATOR_MESSAGE,
-                                              Format(AfxLoadString(ID_INDICATOR_MESSAGE).c_str(), text.c_str()));
-}
-
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;

@@ -15,9 +15,6 @@ public:
     CStatusBar& GetStatusBar() { return m_wndStatusBar; }
     CToolBar& GetToolBar() { return m_wndToolBar; }
 
-    // Shows text in the message pane (32788) of the application's main window, when there is one.
-    static void ShowMessage(const CString& text);
-
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
 

@@ -1,7 +1,7 @@
 #include "ui/RunForm.h"
 
-#include "app/Morvax.h"
 #include "datapoint/DataPointDoc.h"
+#include "datapoint/SystemServices.h"
 #include "framework/DocTemplate.h"
 #include "platform/Clock.h"
 #include "resource/Resource.h"
@@ -103,8 +103,8 @@ void CRunForm::OnInitialUpdate()
     CRunDoc* run = GetDocument();
     if (!run) return;
     // A run opened shows its preview; later steps move it.
-    CMorvaxApp* app = GetMorvaxApp();
-    if (CDataPointDoc* dp = CurrentDataPoint(); dp && app) app->ShowPreview(*run, *dp, true);
+    CSystemServices* services = GetSystemServices();
+    if (CDataPointDoc* dp = CurrentDataPoint(); dp && services) services->ShowPreview(*dp, true);
     run->ShowDataPoint(m_CurrentNumber);
 }
 
@@ -137,7 +137,7 @@ void CRunForm::Step(int delta)
     if (CDataPointDoc* dp = CurrentDataPoint()) {
         m_TimeText = dp->m_Elapsed.Format("%H:%M:%S");
         if (m_AutoLoad) run->ShowDataPoint(m_CurrentNumber);
-        else if (CMorvaxApp* app = GetMorvaxApp()) app->ShowPreview(*run, *dp);
+        else if (CSystemServices* services = GetSystemServices()) services->ShowPreview(*dp);
         m_ShownNumber = m_CurrentNumber;
     }
     UpdateData(false);
@@ -145,8 +145,8 @@ void CRunForm::Step(int delta)
 
 DWORD CRunForm::RepeatInterval()
 {
-    const CMorvaxApp* app = GetMorvaxApp();
-    return app ? static_cast<DWORD>(app->m_PlaybackSpeed) : kDefaultRepeatInterval;
+    const CSystemServices* services = GetSystemServices();
+    return services ? static_cast<DWORD>(services->m_PlaybackSpeed) : kDefaultRepeatInterval;
 }
 
 void CRunForm::StartRepeat(RepeatMode mode)
