@@ -20,8 +20,10 @@ bool IsOpenRun(const CDataPointRun* run)
 {
     const CDocTemplate* runs = AfxFindDocTemplate(IDR_RUNFORTYPE);
     if (!runs) return false;
+    // Only the open documents are looked at: a closed run is no object any more.
     const auto& documents = runs->GetDocuments();
-    return std::find(documents.begin(), documents.end(), dynamic_cast<const CDocument*>(run)) != documents.end();
+    return std::any_of(documents.begin(), documents.end(),
+                       [run](CDocument* doc) { return dynamic_cast<const CDataPointRun*>(doc) == run; });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Resource ids of the system: resources, strings, commands, status bar panes, dialogs and their
-// controls. The framework's standard ids (ID_FILE_NEW, ID_APP_ABOUT, ...) come with it.
+// controls, below every subsystem so that each may name them. The framework's standard ids
+// (ID_FILE_NEW, ID_APP_ABOUT, ...) come with it.
 // Control ids repeat between dialogs; each dialog's controls are listed under it.
 
 #include "framework/Resources.h"

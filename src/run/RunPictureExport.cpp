@@ -4,6 +4,7 @@
 #include "datapoint/DataPointDoc.h"
 #include "datapoint/PictureExportDlg.h"
 #include "framework/Host.h"
+#include "framework/View.h"
 #include "run/RunDoc.h"
 #include "run/ViewRoles.h"
 

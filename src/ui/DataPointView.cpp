@@ -11,6 +11,7 @@
 #include "framework/Frame.h"
 #include "framework/Host.h"
 #include "framework/Resources.h"
+#include "framework/WinApp.h"
 #include "resource/Resource.h"
 #include "run/RunDoc.h"
 #include "ui/MainFrm.h"

@@ -2,7 +2,7 @@
 // picture of the compare layer, the tools on the last recorded and on older data points, the
 // detection and contrast commands, and the picture export of the run's data point windows.
 
-#include "run/RunFixture.h"
+#include "RunFixture.h"
 
 #include "beam/BeamGuiding.h"
 #include "beam/BeamStop.h"

@@ -1,6 +1,6 @@
 // "Calc all detection images" of a run and the detection of a stored data point, in the program.
 
-#include "run/RunFixture.h"
+#include "RunFixture.h"
 
 #include "guiding/Guiding.h"
 #include "platform/FileSystem.h"

@@ -1,4 +1,4 @@
-#include "acquisition/AcquisitionFixture.h"
+#include "AcquisitionFixture.h"
 
 #include "app/StartEnvironment.h"
 #include "datapoint/Hint.h"

@@ -1,4 +1,4 @@
-#include "run/RunFixture.h"
+#include "RunFixture.h"
 
 #include "framework/DocTemplate.h"
 #include "framework/Frame.h"

@@ -1,4 +1,4 @@
-#include "acquisition/AcquisitionFixture.h"
+#include "AcquisitionFixture.h"
 
 #include "resource/Resource.h"
 #include "support/EmptyView.h"

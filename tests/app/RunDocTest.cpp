@@ -1,7 +1,7 @@
 // The run document in the program: directory tree, appending data points, storing, auto save, size
 // limit, navigation, the picture cache and destruction.
 
-#include "run/RunFixture.h"
+#include "RunFixture.h"
 
 #include "framework/DocTemplate.h"
 #include "framework/Frame.h"

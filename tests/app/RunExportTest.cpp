@@ -1,7 +1,7 @@
 // The exports for analysis tools: OME-TIFF stacks read back with libtiff, the measurement table
 // byte for byte, and the run window's commands with their prompts, progress and messages.
 
-#include "run/RunFixture.h"
+#include "RunFixture.h"
 #include "support/PictureRun.h"
 
 #include "beam/BeamStop.h"

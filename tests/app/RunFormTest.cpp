@@ -1,7 +1,7 @@
 // The run form: stepping over data points without pictures, the repeat steps on the clock, the
 // slider, and what "Auto Load" decides.
 
-#include "run/RunFixture.h"
+#include "RunFixture.h"
 
 #include "framework/DocTemplate.h"
 #include "framework/Frame.h"

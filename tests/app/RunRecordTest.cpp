@@ -2,7 +2,7 @@
 // another folder), and run files that must be refused.
 
 #include "datapoint/DataPointDocBytes.h"
-#include "run/RunFixture.h"
+#include "RunFixture.h"
 
 #include "framework/Archive.h"
 #include "framework/DocTemplate.h"

@@ -1,7 +1,7 @@
 // The run's text window and its exports: the comment text and the laser path table, byte for byte.
 
 #include "datapoint/DataPointDocBytes.h"
-#include "run/RunFixture.h"
+#include "RunFixture.h"
 #include "ui/MainFrm.h"
 
 #include "framework/Archive.h"

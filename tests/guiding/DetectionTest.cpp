@@ -2,7 +2,7 @@
 #include "imaging/Filters.h"
 #include "imaging/Image.h"
 
-#include "PictureTestSupport.h"
+#include "imaging/PictureTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "imaging/SmoothCurve.h"
 
 #include "GuidingTestSupport.h"
-#include "PictureTestSupport.h"
+#include "imaging/PictureTestSupport.h"
 
 #include <gtest/gtest.h>
 

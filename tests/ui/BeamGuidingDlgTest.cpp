@@ -2,7 +2,7 @@
 #include "beam/BeamGuidingDlg.h"
 
 #include "BeamTestBench.h"
-#include "PathBuilder.h"
+#include "beam/PathBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "beam/BeamGuiding.h"
 
 #include "BeamTestBench.h"
-#include "PathBuilder.h"
+#include "beam/PathBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "beam/Calibration.h"
 
 #include "BeamTestBench.h"
-#include "PathBuilder.h"
+#include "beam/PathBuilder.h"
 
 #include <gtest/gtest.h>
 
