@@ -22,7 +22,7 @@ with open(floors_file) as lines:
         if not line:
             continue
         for folder in line:
-            floor_of[folder] = len(floors)
+            floor_of[folder] = len(floors) + 1  # counted from 1, the ground floor
         floors.append(line)
 
 problems = []
