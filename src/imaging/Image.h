@@ -37,6 +37,10 @@ public:
     // The maximum value of the depth: 1, 255 or 65535.
     WORD White() const;
 
+    // The largest picture the program makes, in bytes: more than any camera delivers and any screen
+    // shows; a larger one is refused with its size instead of being allocated.
+    static constexpr uint64_t kLargestPictureBytes = uint64_t{512} << 20;
+
     // The planes, row by row (index x + y · width; bit plane: words per row per row); null when the
     // depth does not use them.
     WORD* Buffer16() { return m_pBuffer16; }

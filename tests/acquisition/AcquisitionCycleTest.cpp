@@ -192,7 +192,7 @@ TEST_F(AcquisitionCycleTest, ForceTestPictureTakesOnlyTheLaserPictureFromTheCame
     EXPECT_NE(DataPoint(1).m_pLaser, nullptr);
 }
 
-TEST_F(AcquisitionCycleTest, IncompatibleWindowIsReportedOncePerCycle)
+TEST_F(AcquisitionCycleTest, IncompatibleWindowIsReportedOncePerCycleAndKept)
 {
     m_Camera.SetAttached(false);
     StartWithServer();
@@ -202,7 +202,12 @@ TEST_F(AcquisitionCycleTest, IncompatibleWindowIsReportedOncePerCycle)
     RecordUntil(1);
     EXPECT_EQ(m_Host.MessageTexts(),
               std::vector<CString>{"CAquisition: Image Origin, Size and Binning not compatible"});
-    EXPECT_EQ(Acquisition().m_Params.m_XOrigin, 1008);  // the adjusted values are kept
+    // Lowered further in every cycle the window used to vanish and every picture with it.
+    RecordUntil(12);
+    EXPECT_EQ(m_Host.MessageTexts().size(), 12u);
+    EXPECT_EQ(Acquisition().m_Params.m_XOrigin, 1000);
+    EXPECT_EQ(Acquisition().m_Params.m_Width, 1590);
+    EXPECT_EQ(DataPoint(12).GetCellImage()->Width(), 1590u / 9);
 }
 
 TEST_F(AcquisitionCycleTest, UnreadableSensorSizeLeavesTheWindowAlone)
@@ -214,6 +219,26 @@ TEST_F(AcquisitionCycleTest, UnreadableSensorSizeLeavesTheWindowAlone)
     RecordUntil(1);
     EXPECT_EQ(Acquisition().m_Params.m_Width, 32);
     EXPECT_EQ(Acquisition().m_Params.m_XOrigin, 16);
+}
+
+// A window the dialog accepted used to end the program at the next cycle (its pictures could not
+// be allocated); the run file then lacked every data point since its last save.
+TEST_F(AcquisitionCycleTest, WindowNoCameraDeliversEndsTheCycleNotTheProgram)
+{
+    Start();
+    Acquisition().m_Params.m_Width = 65535;
+    Acquisition().m_Params.m_Height = 65535;
+    m_pApp->TogglePlay();
+    IdleFor(12);
+    EXPECT_EQ(m_Run->GetDataPointCount(), 0);
+    EXPECT_NE(m_Host.DiagnosticText().find("CAcquisition : OnIdle : a 65535x65535 cell picture takes 8191 MB, more "
+                                           "than any camera delivers (512 MB); data point dropped"),
+              CString::npos)
+        << m_Host.DiagnosticText();
+
+    Acquisition().m_Params.m_Width = 32;
+    Acquisition().m_Params.m_Height = 16;
+    RecordUntil(1);
 }
 
 // ---- Device failures ----
@@ -236,12 +261,14 @@ TEST_P(LibraryFailureTest, CameraErrorSwitchesToTestSourcesAndTheRunGoesOn)
     EXPECT_EQ(Acquisition().m_CameraKind, CAcquisition::kCameraFailed);
     CDataPointDoc& first = DataPoint(1);
     EXPECT_EQ(first.m_Messages, "CAcquisition : OnIdle CellImage : FLILib Error");
+    EXPECT_EQ(m_Host.MessageTexts(), std::vector<CString>{"CAcquisition : OnIdle CellImage : FLILib Error"});
     EXPECT_TRUE(AllPixels(*first.GetCellImage(), 0));
     EXPECT_NE(first.m_pLaser, nullptr);  // the stripes
 
     const size_t exposures = m_Scene.seen.size();
     RecordUntil(2);
     EXPECT_EQ(m_Scene.seen.size(), exposures);  // the camera is not used again
+    EXPECT_EQ(m_Host.MessageTexts().size(), 1u);  // the box comes once a run
     EXPECT_FALSE(AllPixels(*DataPoint(2).GetCellImage(), 0));
     EXPECT_NE(DataPoint(2).m_pLaser, nullptr);
     EXPECT_TRUE(FileExists(m_Run->GetRunDirectory(false) + "Cell0001.TGA"));
@@ -253,6 +280,19 @@ INSTANTIATE_TEST_SUITE_P(
                       LibraryFailure{"FailedBinning", [](SimulatedCamera& c) { c.FailCallAt("SetVBin", 1); }},
                       LibraryFailure{"ShortFrame", [](SimulatedCamera& c) { c.SetShortFrames(true); }}),
     [](const ::testing::TestParamInfo<LibraryFailure>& info) { return std::string(info.param.name); });
+
+// The library failure used to reach only the data point's messages and the status bar.
+TEST_F(AcquisitionFixture, LaserPictureLibraryErrorIsShownInAMessageBox)
+{
+    Start();
+    SwitchBeamOn();
+    m_Camera.FailCallAt("GrabFrame", 2);
+    m_pApp->TogglePlay();
+    RecordUntil(1);
+    EXPECT_EQ(DataPoint(1).m_Messages, "CAcquisition : OnIdle LaserImage : FLILib Error");
+    EXPECT_EQ(m_Host.MessageTexts(), std::vector<CString>{"CAcquisition : OnIdle LaserImage : FLILib Error"});
+    EXPECT_EQ(DataPoint(1).m_pLaser, nullptr);
+}
 
 class ServerFailureTest : public AcquisitionFixture {
 protected:
