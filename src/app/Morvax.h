@@ -55,6 +55,8 @@ public:
     // end replaces nothing the user had.
     void SetRefusedParameterFileAside();
     const CString& GetParameterFilePath() const { return m_ParameterFilePath; }
+    // Another parameter file for start-up to read (before the devices are set up) and shutdown to write.
+    void SetParameterFilePath(const CString& path) { m_ParameterFilePath = path; }
 
     // Runs and data points: the document templates (null before start-up registered them), the
     // active run (made, with its window, when there is none), and the run directory tree

@@ -129,9 +129,13 @@ int Record(const RecordOptions& options)
     app.m_SaveParametersAtExit = false;
     if (!options.params.empty() && !FileExists(options.params))
         throw CliFailure("cannot read " + options.params + ": no such file");
+    // The devices are set up with the file's hardware access, pixel size and window: start-up reads it.
+    if (!options.params.empty()) {
+        if (!app.LoadParameters(options.params))
+            throw CliFailure("cannot read " + options.params + ": not a parameter file");
+        app.SetParameterFilePath(options.params);
+    }
     if (!app.InitInstance()) throw CliFailure("the program did not start");
-    if (!options.params.empty() && !app.LoadParameters(options.params))
-        throw CliFailure("cannot read " + options.params + ": not a parameter file");
     CAcquisition& acquisition = *app.GetAcquisition();
     if (!options.testRun.empty()) {
         if (!IsDirectory(options.testRun)) throw CliFailure("cannot read " + options.testRun + ": no such directory");

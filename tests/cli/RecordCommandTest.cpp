@@ -60,6 +60,16 @@ TEST_F(RecordCommandTest, BeamOnWithEitherCameraTakesLaserPictures)
     }
 }
 
+// The file used to be read after the devices were set up with the start directory's parameters.
+TEST_F(RecordCommandTest, ParamsFileDecidesTheHardwareAccessOfTheDevices)
+{
+    ASSERT_EQ(RunCli("params reset P.dat").status, 0);
+    ASSERT_EQ(RunCli("params set P.dat app.m_HardwareAccess=false").status, 0);
+    const fs::path run = RunFile(RunCli("record --count 2 --virtual-time --beam on --params P.dat"));
+    EXPECT_TRUE(fs::exists(run.parent_path() / "Cell0002.TGA"));
+    EXPECT_FALSE(fs::exists(run.parent_path() / "Laser0002.BMP"));  // no camera without hardware
+}
+
 TEST_F(RecordCommandTest, TestRunFolderGivesThePictures)
 {
     const fs::path first = RunFile(RunCli("record --count 2 --virtual-time --devices none"));
