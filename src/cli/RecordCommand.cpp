@@ -104,13 +104,13 @@ void WaitForNextCycle(const CAcquisition& acquisition)
     WaitMs(left > 1 ? static_cast<uint32_t>(left - 1) * 1000 : kPollMs);
 }
 
-// The outcome in one line, for a user rehearsing parameters: with the simulated devices, how far the
-// tip of the sample's first neuron grew and where it points (degrees from the picture's x axis,
-// positive toward its lower rows).
-void PrintSummary(int dataPoints, int64_t seconds, bool simulated)
+// The outcome in one line, for a user rehearsing parameters: when the living sample was under the
+// simulated camera, how far the tip of its first neuron grew and where it points (degrees from the
+// picture's x axis, positive toward its lower rows).
+void PrintSummary(int dataPoints, int64_t seconds, bool sampleSeen)
 {
     std::printf("%d data points in %lld s", dataPoints, static_cast<long long>(seconds));
-    if (simulated) {
+    if (sampleSeen) {
         const LivingSample::Neuron& neuron = CurrentScene().Sample().Neurons().front();
         std::printf(", tip grew %.1f um, tip direction %.1f deg", neuron.grown, neuron.heading * 180 / M_PI);
     }
@@ -146,6 +146,11 @@ int Record(const RecordOptions& options)
     const bool simulated = options.devices == CMorvaxApp::Devices::Simulated ||
                            options.devices == CMorvaxApp::Devices::SimulatedServer;
     if (simulated && options.sample) CurrentScene().SetSample(*options.sample);
+    if (options.devices != CMorvaxApp::Devices::None && !app.IsFirstInstance())
+        std::fprintf(stderr, "morvax-cli record: the devices are turned off: another instance of Morvax holds them\n");
+    // Only the camera shows the sample: not a test run, nor the test picture that stands in for it.
+    const bool sampleSeen = simulated && options.sample && app.IsHardwareUsed() && !app.m_TestRun &&
+                            acquisition.m_CameraKind > CAcquisition::kCameraFailed && !acquisition.m_ForceTestPicture;
 
     CRunDoc* run = app.GetActiveRunDoc();
     if (!run) throw CliFailure("no active run");
@@ -167,7 +172,7 @@ int Record(const RecordOptions& options)
 
     if (!run->Save()) throw CliFailure("cannot write the run file");
     std::printf("%s\n", CRunDoc::GetRunFileName(run->GetRunDirectory(false)).c_str());
-    PrintSummary(run->GetDataPointCount() - first, (CTime::GetCurrentTime() - start).GetTotalSeconds(), simulated);
+    PrintSummary(run->GetDataPointCount() - first, (CTime::GetCurrentTime() - start).GetTotalSeconds(), sampleSeen);
     return 0;
 }
 
@@ -191,8 +196,8 @@ std::string RecordDetails()
            "                   neuron:SEED, or a text file of the neuron's parameters (key = value:\n"
            "                   growth_speed, turn_rate, reach, wander, direction_deg, seed, ...);\n"
            "                   without it the still cell\n"
-           "  Prints the run file, then a summary: data points, elapsed seconds and, with simulated\n"
-           "  devices, how far the sample's growth cone grew and its final direction.\n";
+           "  Prints the run file, then a summary: data points, elapsed seconds and, when the simulated\n"
+           "  camera saw the --sample, how far its growth cone grew and its final direction.\n";
 }
 
 }  // namespace
