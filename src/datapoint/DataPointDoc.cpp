@@ -301,6 +301,23 @@ std::unique_ptr<CImage> CDataPointDoc::ReadStoredPicture(PictureKind kind, CStri
     return image;
 }
 
+bool CDataPointDoc::ReadStoredPictureSize(PictureKind kind, CSize& size, CString* why) const
+{
+    const StoredPicture picture = GetStoredPicture(kind);
+    if (!picture.stored) {
+        if (why) *why = "no picture stored";
+        return false;
+    }
+    UINT width = 0, height = 0;
+    WORD bitsPerPixel = 0;
+    const bool bmp = picture.depth != 16;
+    if (!(bmp ? CImage::ReadBMPHeader(picture.path, width, height, bitsPerPixel, why)
+              : CImage::ReadTGAHeader(picture.path, width, height, why)))
+        return false;
+    size = CSize(static_cast<LONG>(width), static_cast<LONG>(height));
+    return true;
+}
+
 CSize CDataPointDoc::GetPixelScaleNm(PictureKind kind) const
 {
     const int64_t binning = kind == PictureKind::Laser ? m_Params.UsableLaserBinning() : m_Params.UsableCellBinning();

@@ -78,6 +78,9 @@ public:
     // Reads a stored picture in its depth on disk, past the cache; null (with why) when it was not
     // stored or its file is missing, unreadable or of another size than the parameters give.
     std::unique_ptr<CImage> ReadStoredPicture(PictureKind kind, CString* why = nullptr) const;
+    // The size of a stored picture as its file's header gives it; false (with why) when the picture
+    // was not stored or its file cannot be read.
+    bool ReadStoredPictureSize(PictureKind kind, CSize& size, CString* why = nullptr) const;
     // The size of one picture pixel in nm: X and Y [nm/pix] times the binning the picture was taken
     // with (the cone picture is cut from the cell picture).
     CSize GetPixelScaleNm(PictureKind kind) const;

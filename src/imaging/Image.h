@@ -94,6 +94,8 @@ public:
     // be written (the old file is then unchanged).
     bool WriteTGA(const CString& path, CString* why = nullptr) const;
     bool ReadTGA(const CString& path, CString* why = nullptr);  // into a 16-bit picture
+    // The size in a TGA file's header (the same checks as ReadTGA).
+    static bool ReadTGAHeader(const CString& path, UINT& width, UINT& height, CString* why = nullptr);
     // rect: right and bottom inclusive; an empty rectangle means the whole picture.
     bool WriteBMP(const CString& path, CRect rect = CRect(), CString* why = nullptr) const;
     // mode 0: re-create at the file's size when the file does not fit; 1: keep the picture's size;

@@ -125,6 +125,20 @@ bool MakeDirectory(const std::string& path, std::string* reason)
     return Failed(reason, err);
 }
 
+bool MakeDirectories(const std::string& path, std::string* reason)
+{
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const size_t slash = trimmed.rfind('/');
+    // A parent that exists, as whatever it is, leaves the answer to the directory itself.
+    struct stat st {};
+    if (slash != std::string::npos && slash > 0) {
+        const std::string parent = trimmed.substr(0, slash);
+        if (::stat(parent.c_str(), &st) != 0 && !MakeDirectories(parent, reason)) return false;
+    }
+    return MakeDirectory(path, reason);
+}
+
 bool IsDirectory(const std::string& path)
 {
     struct stat st {};

@@ -14,6 +14,8 @@ std::string CurrentDirectory();
 bool ChangeDirectory(const std::string& path, std::string* reason = nullptr);
 // True when path is a directory after the call (made now or already there).
 bool MakeDirectory(const std::string& path, std::string* reason = nullptr);
+// The same, making the missing parent directories first.
+bool MakeDirectories(const std::string& path, std::string* reason = nullptr);
 
 bool IsDirectory(const std::string& path);
 // The directory part of a file path, with its trailing slash ("./" for a bare file name).
