@@ -13,6 +13,8 @@ const char* BoardStatusText(int16_t status)
     case BoardStatus::kBadRate: return "update rate out of range";
     case BoardStatus::kNoWaveform: return "no waveform loaded";
     case BoardStatus::kBadArgument: return "argument out of range";
+    case BoardStatus::kDeviceRefused: return "the board refused the request";
+    case BoardStatus::kUnderrun: return "the waveform output ran dry (underrun)";
     case BoardStatus::kVoltageClipped: return "output voltage limited to the output range";
     default: return status < 0 ? "unknown error" : "unknown warning";
     }
