@@ -13,7 +13,6 @@
 namespace {
 
 const int16_t kChannels[4] = {0, 1, 2, 3};
-constexpr double kRate = 100000;
 
 // The device's values as they were played (16-bit samples unless said otherwise).
 std::vector<uint32_t> Samples(const std::vector<unsigned char>& bytes, size_t sampleBytes = 2)
@@ -55,21 +54,7 @@ protected:
         });
     }
 
-    // The start sequence of the beam control, on buffer.
-    int16_t Start(const std::vector<int16_t>& buffer)
-    {
-        ComediBoard& board = *m_Board;
-        EXPECT_EQ(board.Timeout_Config(1, 180), BoardStatus::kOk);
-        EXPECT_EQ(board.WFM_DB_Config(1, 4, kChannels, 1, 0, 0), BoardStatus::kOk);
-        EXPECT_EQ(board.WFM_Group_Setup(1, 4, kChannels, 1), BoardStatus::kOk);
-        EXPECT_EQ(board.WFM_Load(1, 4, kChannels, buffer.data(), static_cast<uint32_t>(buffer.size()), 0, 0),
-                  BoardStatus::kOk);
-        int16_t timebase = 0;
-        uint32_t interval = 0;
-        EXPECT_EQ(board.WFM_Rate(kRate, 0, &timebase, &interval), BoardStatus::kOk);
-        EXPECT_EQ(board.WFM_ClockRate(1, 1, 0, timebase, interval, 0), BoardStatus::kOk);
-        return board.WFM_Group_Control(1, 1, 1);
-    }
+    int16_t Start(const std::vector<int16_t>& buffer) { return FakeComedi::StartWaveform(*m_Board, buffer); }
 
     // Played samples of the running command, as whole periods of `frames` frames.
     std::vector<std::vector<uint32_t>> PlayPeriods(size_t periods, size_t frames)

@@ -1,5 +1,6 @@
 #include "FakeComedi.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -130,15 +131,36 @@ std::vector<unsigned char> Play(size_t bytes, int timeoutMs)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (reader >= 0 && got < bytes) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
         pollfd wait{reader, POLLIN, 0};
-        if (poll(&wait, 1, static_cast<int>(left.count())) <= 0) continue;
+        if (poll(&wait, 1, static_cast<int>(std::max<long long>(left.count(), 0))) <= 0) {
+            if (left.count() <= 0) break;
+            continue;
+        }
         const ssize_t n = read(reader, played.data() + got, bytes - got);
         if (n <= 0) break;
         got += static_cast<size_t>(n);
     }
     played.resize(got);
     return played;
+}
+
+int16_t StartWaveform(BoardLibrary& board, const std::vector<int16_t>& buffer, double rate)
+{
+    static const int16_t kChannels[4] = {0, 1, 2, 3};
+    int16_t timebase = 0;
+    uint32_t interval = 0;
+    const int16_t statuses[] = {
+        board.Timeout_Config(1, 180),
+        board.WFM_DB_Config(1, 4, kChannels, 1, 0, 0),
+        board.WFM_Group_Setup(1, 4, kChannels, 1),
+        board.WFM_Load(1, 4, kChannels, buffer.data(), static_cast<uint32_t>(buffer.size()), 0, 0),
+        board.WFM_Rate(rate, 0, &timebase, &interval),
+        board.WFM_ClockRate(1, 1, 0, timebase, interval, 0),
+        board.WFM_Group_Control(1, 1, 1),
+    };
+    for (int16_t status : statuses)
+        if (status != BoardStatus::kOk) return status;
+    return BoardStatus::kOk;
 }
 
 void RunDry()

@@ -4,6 +4,8 @@
 // device's output stream is a pipe: what the board writes is what the test (or a drain at the
 // device's rate) reads back as played samples.
 
+#include "platform/BoardLibrary.h"
+
 #include <comedilib.h>
 
 #include <cstddef>
@@ -41,10 +43,14 @@ comedi_cmd LastCommand();
 std::vector<unsigned> LastChanList();
 
 // Reads bytes of the running command's output stream, waiting up to timeoutMs for them; fewer
-// when the board stops feeding.
+// when the board stops feeding (with 0, only what is there).
 std::vector<unsigned char> Play(size_t bytes, int timeoutMs = 2000);
 // The output stream runs dry: the board's next write is refused as an underrun.
 void RunDry();
+
+// The beam control's start sequence (timeout, double buffering, group, load, rate, clock, start) on
+// board for the four outputs; the first status that is not kOk, or kOk.
+int16_t StartWaveform(BoardLibrary& board, const std::vector<int16_t>& buffer, double rate = 100000);
 
 // Subdevice numbers of the fake device.
 constexpr unsigned kInputSubdevice = 0;
