@@ -117,11 +117,14 @@ TEST_F(BeamGuidingTest, SameLengthWhileScanningReplacesTheBufferInPlaceWithoutBo
     beam.SwitchScanningModeOn(400, other.data(), false);
     EXPECT_TRUE(board.Calls().empty());
     EXPECT_EQ(board.PlayedBuffer(), before);
+    EXPECT_EQ(board.BufferRewrites(), 0);
 
     beam.SwitchScanningModeOn(400, other.data(), true);
     EXPECT_TRUE(board.Calls().empty());
     EXPECT_EQ(board.LoadedBuffer(), registered);
     EXPECT_EQ(board.PlayedBuffer(), other);
+    // A board that plays its own copy is told, after the buffer was rewritten as a whole.
+    EXPECT_EQ(board.BufferRewrites(), 1);
 }
 
 TEST_F(BeamGuidingTest, NewLengthWhileScanningRestartsThroughTheOffVoltages)
@@ -133,6 +136,7 @@ TEST_F(BeamGuidingTest, NewLengthWhileScanningRestartsThroughTheOffVoltages)
     expected[kStopToOffVoltages.size() + 3] = "WFM_Load(1, 4, {0 1 2 3}, 800, 0, 0)";
     EXPECT_EQ(board.CallTexts(), expected);
     EXPECT_EQ(board.PlayedBuffer(), longer);
+    EXPECT_EQ(board.BufferRewrites(), 0);  // loaded anew instead
 }
 
 TEST_F(BeamGuidingTest, SwitchingOffWhileNotScanningNeitherStoresNorWritesTheVoltages)
