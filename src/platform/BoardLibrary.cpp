@@ -20,6 +20,17 @@ const char* BoardStatusText(int16_t status)
     }
 }
 
+bool ValidChannelList(int16_t count, const int16_t* channels, int outputs)
+{
+    if (count < 1 || count > outputs || !channels) return false;
+    for (int i = 0; i < count; ++i) {
+        if (channels[i] < 0 || channels[i] >= outputs) return false;
+        for (int j = 0; j < i; ++j)
+            if (channels[j] == channels[i]) return false;
+    }
+    return true;
+}
+
 namespace {
 SimulatedBoard g_SimulatedBoard;
 BoardLibrary* g_Board = &g_SimulatedBoard;

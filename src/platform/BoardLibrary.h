@@ -23,6 +23,9 @@ constexpr int16_t kVoltageClipped = 1;    // warning: an output voltage beyond t
 // What a status means, in words (for the error reporter).
 const char* BoardStatusText(int16_t status);
 
+// A channel list of the waveform calls: 1 to outputs channels, each below outputs, none twice.
+bool ValidChannelList(int16_t count, const int16_t* channels, int outputs);
+
 class BoardLibrary {
 public:
     virtual ~BoardLibrary() = default;

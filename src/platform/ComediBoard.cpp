@@ -156,17 +156,6 @@ int16_t ComediBoard::Begin(int16_t device)
     return BoardStatus::kOk;
 }
 
-bool ComediBoard::ValidChannels(int16_t count, const int16_t* channels) const
-{
-    if (count < 1 || count > kAnalogueChannels || !channels) return false;
-    for (int i = 0; i < count; ++i) {
-        if (channels[i] < 0 || channels[i] >= kAnalogueChannels) return false;
-        for (int j = 0; j < i; ++j)
-            if (channels[j] == channels[i]) return false;
-    }
-    return true;
-}
-
 int16_t ComediBoard::AO_VWrite(int16_t device, int16_t channel, double volts)
 {
     if (int16_t status = Begin(device)) return status;
@@ -217,17 +206,15 @@ int16_t ComediBoard::DIG_Out_Line(int16_t device, int16_t port, int16_t line, in
 int16_t ComediBoard::Timeout_Config(int16_t device, int32_t ticks)
 {
     if (int16_t status = Begin(device)) return status;
-    if (ticks < -1) return BoardStatus::kBadArgument;
-    // Nothing here waits for the board: the feeding thread never blocks.
-    m_TimeoutTicks = ticks;
-    return BoardStatus::kOk;
+    // Nothing here waits for the board (the feeding thread never blocks): there is no time to limit.
+    return ticks < -1 ? BoardStatus::kBadArgument : BoardStatus::kOk;
 }
 
 int16_t ComediBoard::WFM_DB_Config(int16_t device, int16_t channelCount, const int16_t* channels, int16_t mode,
                                    int16_t /*oldDataStop*/, int16_t /*partialTransferStop*/)
 {
     if (int16_t status = Begin(device)) return status;
-    if (!ValidChannels(channelCount, channels)) return BoardStatus::kBadChannel;
+    if (!ValidChannelList(channelCount, channels, kAnalogueChannels)) return BoardStatus::kBadChannel;
     // The output command is always fed while it plays: there is no other mode to choose.
     if (mode != 0 && mode != 1) return BoardStatus::kBadArgument;
     return BoardStatus::kOk;
@@ -236,7 +223,7 @@ int16_t ComediBoard::WFM_DB_Config(int16_t device, int16_t channelCount, const i
 int16_t ComediBoard::WFM_Group_Setup(int16_t device, int16_t channelCount, const int16_t* channels, int16_t group)
 {
     if (int16_t status = Begin(device)) return status;
-    if (!ValidChannels(channelCount, channels)) return BoardStatus::kBadChannel;
+    if (!ValidChannelList(channelCount, channels, kAnalogueChannels)) return BoardStatus::kBadChannel;
     if (group < 1) return BoardStatus::kBadArgument;
     if (IsPlaying()) return Refuse(BoardStatus::kDeviceRefused, "the waveform group plays: stop it first");
     m_Channels.assign(channels, channels + channelCount);
@@ -248,7 +235,7 @@ int16_t ComediBoard::WFM_Load(int16_t device, int16_t channelCount, const int16_
                               uint32_t count, uint32_t /*iterations*/, int16_t /*mode*/)
 {
     if (int16_t status = Begin(device)) return status;
-    if (!ValidChannels(channelCount, channels)) return BoardStatus::kBadChannel;
+    if (!ValidChannelList(channelCount, channels, kAnalogueChannels)) return BoardStatus::kBadChannel;
     if (!buffer || count == 0 || count % channelCount != 0) return BoardStatus::kBadArgument;
     if (IsPlaying()) return Refuse(BoardStatus::kDeviceRefused, "the waveform group plays: stop it first");
     m_Channels.assign(channels, channels + channelCount);

@@ -86,7 +86,6 @@ private:
 
     int16_t Refuse(int16_t status, const std::string& reason);
     int16_t Begin(int16_t device);  // delivers the feeder's failures, checks the device
-    bool ValidChannels(int16_t count, const int16_t* channels) const;
     std::string SystemReason(const std::string& what) const;
     bool FindOutputs();
     std::string RangesText(int channel) const;
@@ -121,7 +120,6 @@ private:
     // The voltages last written with AO_VWrite: what the outputs hold when a failed output stops.
     std::array<double, kAnalogueChannels> m_StaticVolts{};
 
-    int32_t m_TimeoutTicks = 0;
     std::vector<int16_t> m_Channels;
     int16_t m_Group = 0;
     const int16_t* m_Buffer = nullptr;

@@ -79,7 +79,6 @@ public:
 
 private:
     int16_t Record(Call call);
-    bool ValidChannels(int16_t count, const int16_t* channels) const;
 
     std::vector<Call> m_Calls;
     mutable std::function<void()> m_CallObserver;
