@@ -138,6 +138,11 @@ int16_t ComediBoard::Refuse(int16_t status, const std::string& reason)
     return status;
 }
 
+int16_t ComediBoard::RefusePlaying()
+{
+    return Refuse(BoardStatus::kDeviceRefused, "the waveform group plays on the outputs: stop it first");
+}
+
 int16_t ComediBoard::Begin(int16_t device)
 {
     std::deque<Failure> failures;
@@ -161,7 +166,7 @@ int16_t ComediBoard::AO_VWrite(int16_t device, int16_t channel, double volts)
     if (int16_t status = Begin(device)) return status;
     if (channel < 0 || channel >= kAnalogueChannels) return BoardStatus::kBadChannel;
     if (!std::isfinite(volts)) return BoardStatus::kBadArgument;
-    if (IsPlaying()) return Refuse(BoardStatus::kDeviceRefused, "the waveform group plays on the outputs");
+    if (IsPlaying()) return RefusePlaying();
     int16_t status = BoardStatus::kOk;
     if (std::fabs(volts) > kMaxVolts) {
         volts = std::copysign(kMaxVolts, volts);
@@ -225,7 +230,7 @@ int16_t ComediBoard::WFM_Group_Setup(int16_t device, int16_t channelCount, const
     if (int16_t status = Begin(device)) return status;
     if (!ValidChannelList(channelCount, channels, kAnalogueChannels)) return BoardStatus::kBadChannel;
     if (group < 1) return BoardStatus::kBadArgument;
-    if (IsPlaying()) return Refuse(BoardStatus::kDeviceRefused, "the waveform group plays: stop it first");
+    if (IsPlaying()) return RefusePlaying();
     m_Channels.assign(channels, channels + channelCount);
     m_Group = group;
     return BoardStatus::kOk;
@@ -237,7 +242,7 @@ int16_t ComediBoard::WFM_Load(int16_t device, int16_t channelCount, const int16_
     if (int16_t status = Begin(device)) return status;
     if (!ValidChannelList(channelCount, channels, kAnalogueChannels)) return BoardStatus::kBadChannel;
     if (!buffer || count == 0 || count % channelCount != 0) return BoardStatus::kBadArgument;
-    if (IsPlaying()) return Refuse(BoardStatus::kDeviceRefused, "the waveform group plays: stop it first");
+    if (IsPlaying()) return RefusePlaying();
     m_Channels.assign(channels, channels + channelCount);
     m_Buffer = buffer;
     m_BufferCount = count;
@@ -262,7 +267,7 @@ int16_t ComediBoard::WFM_ClockRate(int16_t device, int16_t group, int16_t /*whic
     if (int16_t status = Begin(device)) return status;
     if (group != m_Group) return BoardStatus::kBadArgument;
     if (timebase != kNanosecondTimebase || updateInterval < 1) return BoardStatus::kBadRate;
-    if (IsPlaying()) return Refuse(BoardStatus::kDeviceRefused, "the waveform group plays: stop it first");
+    if (IsPlaying()) return RefusePlaying();
     m_ScanPeriodNs = updateInterval;
     return BoardStatus::kOk;
 }

@@ -85,6 +85,7 @@ private:
     enum class FillResult { Full, Underrun, Failed };
 
     int16_t Refuse(int16_t status, const std::string& reason);
+    int16_t RefusePlaying();  // the outputs and the group's settings wait until the group stops
     int16_t Begin(int16_t device);  // delivers the feeder's failures, checks the device
     std::string SystemReason(const std::string& what) const;
     bool FindOutputs();
