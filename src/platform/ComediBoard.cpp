@@ -17,6 +17,7 @@ constexpr int kMaxCode = 2048;             // codes of the board buffer: volts Ã
 constexpr double kRangeTolerance = 1e-3;   // volts: a range "is" -10..+10 V within this
 constexpr unsigned kTriggerNumber = 0;     // the internal trigger that starts the output command
 constexpr size_t kFallbackBufferBytes = 65536;
+constexpr double kBufferSeconds = 0.25;    // of output the device's buffer should hold
 
 std::string Volts(double v)
 {
@@ -360,6 +361,11 @@ bool ComediBoard::StartCommand(Feed& feed, std::string& reason)
         reason = SystemReason("comedi_set_write_subdevice");
         return false;
     }
+    // A quarter of a second of output rides out a busy machine; the usual default holds far less. A
+    // size above the administrator's limit is refused, and the buffer stays as it was.
+    const int bufferBytes = static_cast<int>(std::lround(kBufferSeconds * BytesPerSecond()));
+    if (comedi_get_buffer_size(m_Device, subdevice) < bufferBytes)
+        comedi_set_buffer_size(m_Device, subdevice, static_cast<unsigned>(bufferBytes));
     std::vector<unsigned> chanlist;
     for (int16_t channel : m_Channels) chanlist.push_back(CR_PACK(channel, m_Range[channel], AREF_GROUND));
     // Scans of the channels paced by the board's timer, started once the buffer is filled, never ending.
@@ -413,6 +419,11 @@ bool ComediBoard::StartCommand(Feed& feed, std::string& reason)
     return true;
 }
 
+double ComediBoard::BytesPerSecond() const
+{
+    return 1e9 / m_ScanPeriodNs * m_Channels.size() * m_SampleBytes;
+}
+
 ComediBoard::FillResult ComediBoard::Fill(Feed& feed, int& error)
 {
     const int fd = comedi_fileno(m_Device);
@@ -448,9 +459,8 @@ void ComediBoard::FeedLoop(Feed feed)
     // Waking four times per buffer keeps it at least three quarters full at little cost.
     const int bufferSize = comedi_get_buffer_size(m_Device, m_OutputSubdevice);
     const double bufferBytes = bufferSize > 0 ? bufferSize : kFallbackBufferBytes;
-    const double bytesPerSecond = 1e9 / m_ScanPeriodNs * m_Channels.size() * m_SampleBytes;
     const auto pause = std::chrono::microseconds(
-        std::clamp<long long>(std::llround(bufferBytes / bytesPerSecond / 4 * 1e6), 200, 100000));
+        std::clamp<long long>(std::llround(bufferBytes / BytesPerSecond() / 4 * 1e6), 200, 100000));
     std::unique_lock<std::mutex> lock(m_Mutex);
     while (!m_Stop) {
         lock.unlock();

@@ -98,6 +98,7 @@ private:
     void StopOutput();
     bool StartCommand(Feed& feed, std::string& reason);
     FillResult Fill(Feed& feed, int& error);
+    double BytesPerSecond() const;  // of the playing command
     void FeedLoop(Feed feed);
     void HoldStaticVoltages();
     void Report(int16_t status, std::string description, std::string reason);

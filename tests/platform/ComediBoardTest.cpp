@@ -178,8 +178,9 @@ TEST_F(ComediBoardTest, WaveformIsOneTimedCommandWithoutEnd)
     ASSERT_EQ(Start({0, 0, 0, 0}), BoardStatus::kOk);
     EXPECT_TRUE(m_Board->IsPlaying());
     EXPECT_EQ(FakeComedi::Calls(),
-              (std::vector<std::string>{"comedi_set_write_subdevice(1)", "comedi_command_test(1)", "comedi_command(1)",
-                                        "comedi_internal_trigger(1, 0)"}));
+              (std::vector<std::string>{"comedi_set_write_subdevice(1)",
+                                        "comedi_set_buffer_size(1, 200000)",  // a quarter of a second
+                                        "comedi_command_test(1)", "comedi_command(1)", "comedi_internal_trigger(1, 0)"}));
     const comedi_cmd command = FakeComedi::LastCommand();
     EXPECT_EQ(command.subdev, FakeComedi::kOutputSubdevice);
     EXPECT_EQ(command.start_src, unsigned(TRIG_INT));

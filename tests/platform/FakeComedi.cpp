@@ -359,3 +359,11 @@ int comedi_get_buffer_size(comedi_t* it, unsigned int)
 {
     return fcntl(it->fd, F_GETPIPE_SZ);
 }
+
+int comedi_set_buffer_size(comedi_t* it, unsigned int subdevice, unsigned int size)
+{
+    std::lock_guard<std::mutex> lock(g_Mutex);
+    Log(Join("comedi_set_buffer_size", {subdevice, size}));
+    g_Device.bufferBytes = size;
+    return fcntl(it->fd, F_SETPIPE_SZ, static_cast<int>(size));
+}
