@@ -383,7 +383,8 @@ bool ComediBoard::StartCommand(Feed& feed, std::string& reason)
     command.stop_arg = 0;
     command.chanlist = chanlist.data();
     command.chanlist_len = static_cast<unsigned>(chanlist.size());
-    // A first test may adjust arguments to what the board can do; a second one must then accept them.
+    // A first test may adjust arguments to what the board can do (a scan period its timer cannot make
+    // exactly becomes the nearest one it can); a second one must then accept them.
     int test = comedi_command_test(m_Device, &command);
     if (test > 0) test = comedi_command_test(m_Device, &command);
     if (test < 0) {
