@@ -39,6 +39,7 @@ namespace {
 const char kParameterFileName[] = "Params.dat";
 const char kDevicesOption[] = "--devices=";
 const char kCameraOption[] = "--camera=";
+const char kBoardOption[] = "--board=";
 }
 
 CMorvaxApp* GetMorvaxApp()
@@ -127,6 +128,13 @@ void CMorvaxApp::ParseDeviceOption()
 {
     for (const CString& arg : m_Arguments) {
         if (arg.rfind(kCameraOption, 0) == 0) m_CameraId = arg.substr(std::strlen(kCameraOption));
+        if (arg.rfind(kBoardOption, 0) == 0) {
+            std::string failure;
+            if (!CDeviceSet::ParseBoard(arg.substr(std::strlen(kBoardOption)), m_Board, failure)) {
+                TRACE("%s; the simulated board is used\n", failure.c_str());
+                m_Board = {};
+            }
+        }
         if (arg.rfind(kDevicesOption, 0) != 0) continue;
         const CString value = arg.substr(std::strlen(kDevicesOption));
         if (!ParseDevices(value, m_Devices)) {
@@ -190,16 +198,20 @@ bool CMorvaxApp::InitInstance()
     if (!LoadParameters(m_ParameterFilePath) && FileExists(m_ParameterFilePath)) SetRefusedParameterFileAside();
     m_ParametersLoaded = true;
 
-    // 23. The devices are wired here, then each owner opens its own.
-    m_pDeviceSet = std::make_unique<CDeviceSet>(m_Devices, m_CameraId);
+    // 23. The devices are wired here, then each owner opens its own. A real board is opened only
+    // when the hardware is used.
+    m_HardwareUsed = m_HardwareAccess && m_InstanceLock.IsHeld() && m_Devices != Devices::None;
+    m_pDeviceSet = std::make_unique<CDeviceSet>(m_Devices, m_CameraId, m_HardwareUsed ? m_Board : CDeviceSet::Board{});
+    if (!m_pDeviceSet->BoardFailure().empty())
+        AfxMessageBox("CMorvaxApp::InitInstance: The board is not used: " + m_pDeviceSet->BoardFailure());
     if (m_Devices == Devices::Simulated || m_Devices == Devices::SimulatedServer) {
         ConnectSimulatedScene(m_pAcquisition->m_Params);
         ChooseSimulatedSample(m_Arguments, "CMorvaxApp::InitInstance");
     }
-    m_HardwareUsed = m_HardwareAccess && m_InstanceLock.IsHeld() && m_Devices != Devices::None;
     m_pAcquisition->Init(m_HardwareUsed);
-    m_pMicroscope->InitialUpdate(m_HardwareUsed);
-    m_pBeamGuiding->InitialUpdate(m_HardwareUsed);
+    const bool boardUsed = m_HardwareUsed && m_pDeviceSet->HasBoard();
+    m_pMicroscope->InitialUpdate(boardUsed);
+    m_pBeamGuiding->InitialUpdate(boardUsed);
     return true;
 }
 

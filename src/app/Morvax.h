@@ -83,6 +83,8 @@ public:
     void SetDevices(Devices devices) { m_Devices = devices; }
     // The real camera to use (the camera option, an Aravis device id); empty: the first one found.
     void SetCameraId(const CString& id) { m_CameraId = id; }
+    // The board that steers the beam and the light (a board option on the command line still wins).
+    void SetBoard(const CDeviceSet::Board& board) { m_Board = board; }
 
     // Run control. The "&Play" action: starts or stops playing and tells the guiding object.
     void TogglePlay();
@@ -157,6 +159,7 @@ private:
     InstanceLock m_InstanceLock;
     Devices m_Devices = Devices::Simulated;
     CString m_CameraId;
+    CDeviceSet::Board m_Board;
     bool m_HardwareUsed = false;
     bool m_ParametersLoaded = false;    // start-up read (or tried to read) the parameter file
 

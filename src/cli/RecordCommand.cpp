@@ -1,4 +1,5 @@
 // record --count N [--virtual-time] [--test-run DIR] [--devices sim|sim-server|aravis|none] [--camera ID]
+//        [--board sim|comedi[:DEVICE]|none]
 //        [--params FILE] [--beam on|off] [--sample neuron[:SEED]|FILE]: starts the program without windows,
 //        presses Play and lets the idle loop
 // record N data points into the active run under the root directory, exactly as the program does;
@@ -33,6 +34,7 @@ struct RecordOptions {
     std::string testRun;
     CMorvaxApp::Devices devices = CMorvaxApp::Devices::Simulated;
     std::string cameraId;  // the real camera of --devices aravis; empty: the first one
+    CDeviceSet::Board board;
     std::string params;
     bool beamOn = false;
     std::shared_ptr<LivingSample> sample;  // under the simulated microscope; the still cell without
@@ -42,7 +44,7 @@ RecordOptions ParseOptions(const CliArgs& arguments)
 {
     CliArgs args = arguments;
     RecordOptions options;
-    std::string count, devices, beam;
+    std::string count, devices, beam, board;
     if (!TakeOption(args, "--count", count)) throw CliUsageError("--count N is required");
     try {
         size_t used = 0;
@@ -61,6 +63,9 @@ RecordOptions ParseOptions(const CliArgs& arguments)
                             " or none, not " + devices);
     }
     TakeOption(args, "--camera", options.cameraId);
+    std::string boardFailure;
+    if (TakeOption(args, "--board", board) && !CDeviceSet::ParseBoard(board, options.board, boardFailure))
+        throw CliUsageError("--board: " + boardFailure);
     TakeOption(args, "--params", options.params);
     if (TakeOption(args, "--beam", beam)) {
         if (beam != "on" && beam != "off") throw CliUsageError("--beam takes on or off, not " + beam);
@@ -126,6 +131,7 @@ int Record(const RecordOptions& options)
     CMorvaxApp app;
     app.SetDevices(options.devices);
     app.SetCameraId(options.cameraId);
+    app.SetBoard(options.board);
     app.m_SaveParametersAtExit = false;
     if (!options.params.empty() && !FileExists(options.params))
         throw CliFailure("cannot read " + options.params + ": no such file");
@@ -188,8 +194,10 @@ std::string RecordDetails()
            "  --virtual-time   the clock's waits pass at once (100 cycles of 5 s in moments)\n"
            "  --test-run DIR   pictures from Cell%04i.TGA / Laser%04i.BMP in DIR instead of a camera\n"
            "  --devices        sim (camera library, default), sim-server (camera server), none,\n"
-           "                   aravis (real GenICam cameras, in builds with Aravis; board and light simulated)\n"
+           "                   aravis (real GenICam cameras, in builds with Aravis)\n"
            "  --camera ID      the real camera to use (default: the first found; Fake_1: Aravis's fake)\n"
+           "  --board B        the board of beam and light: sim (default), none, or comedi[:DEVICE]\n"
+           "                   (a real DAQ board, default /dev/comedi0, in builds with comedi)\n"
            "  --params FILE    the parameter file to record with (default: Params.dat here)\n"
            "  --beam on        one laser focus in the middle of the picture, beam on\n"
            "  --sample S       what the simulated camera sees: neuron (a growing nerve cell),\n"
@@ -203,6 +211,6 @@ std::string RecordDetails()
 }  // namespace
 
 MORVAX_CLI_COMMAND(record, "record", "--count N [--virtual-time] [--test-run DIR] [--devices sim|sim-server|aravis|none] "
-                                     "[--camera ID] [--params FILE] [--beam on|off] [--sample neuron[:SEED]|FILE]",
+                                     "[--camera ID] [--board sim|comedi[:DEVICE]|none] [--params FILE] [--beam on|off] [--sample neuron[:SEED]|FILE]",
                    "records N data points into the active run as Play does; prints the run file", RunRecord,
                    RecordDetails)

@@ -95,6 +95,7 @@ TEST_F(RecordCommandTest, ErrorsHaveTheirExitCodes)
         {"record --count 0", 2, "at least 1"},
         {"record --count 2 --devices camera", 2, "--devices takes sim, sim-server"},  // then aravis in builds with it
         {"record --count 2 --beam maybe", 2, "on or off"},
+        {"record --count 2 --board comedi:", 2, "--board: comedi: takes the device file"},
         {"record --count 2 --virtual-time --params " + (m_Dir / "absent.dat"), 1, "cannot read"},
         {"record --count 2 --virtual-time --test-run " + (m_Dir / "absent"), 1, "no such directory"},
     };
