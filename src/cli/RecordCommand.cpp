@@ -127,6 +127,8 @@ int Record(const RecordOptions& options)
     app.SetDevices(options.devices);
     app.SetCameraId(options.cameraId);
     app.m_SaveParametersAtExit = false;
+    if (!options.params.empty() && IsDirectory(options.params))
+        throw CliFailure("cannot read " + options.params + ": it is a folder, not a parameter file");
     if (!options.params.empty() && !FileExists(options.params))
         throw CliFailure("cannot read " + options.params + ": no such file");
     if (!app.InitInstance()) throw CliFailure("the program did not start");
