@@ -11,6 +11,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +72,47 @@ TEST_F(RunDocTest, RunDirectoryCases)
         EXPECT_EQ(again, directory);
     }
     EXPECT_TRUE(m_Host.Messages().empty());
+}
+
+// Programs recording into the same tree at once both took the next free number: making a folder
+// that already existed counted as success, and two runs wrote into one folder.
+TEST_F(RunDocTest, ParallelRecordingsTookTheSameRunFolder)
+{
+    constexpr int kPrograms = 8;
+    int go[2], results[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(results), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < kPrograms; ++i) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(go[1]);
+            char byte;
+            [[maybe_unused]] const ssize_t started = ::read(go[0], &byte, 1);  // all start at once
+            CString directory;
+            m_App.CreateRunDirectory(directory, true, -1);
+            directory += "\n";
+            [[maybe_unused]] const ssize_t written = ::write(results[1], directory.data(), directory.size());
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    ::close(go[0]);
+    ::close(go[1]);  // go
+    ::close(results[1]);
+    for (pid_t pid : children) ::waitpid(pid, nullptr, 0);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(results[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    ::close(results[0]);
+
+    std::set<std::string> claimed;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.rfind(DateDirectory() + "R", 0), 0u) << line;
+        EXPECT_TRUE(claimed.insert(line).second) << line << " taken twice";
+    }
+    EXPECT_EQ(claimed.size(), size_t{kPrograms});
 }
 
 TEST_F(RunDocTest, RunDirectoryThatCannotBeMadeIsReportedAndLeftEmpty)
