@@ -335,7 +335,9 @@ TEST_P(PartWayFailureTest, ACameraFailingPartWayLosesNothingAlreadyStored)
 
     GetParam().fail(m_Camera, *m_pServer);
     RecordUntil(6);
-    if (!GetParam().server) EXPECT_EQ(Acquisition().m_CameraKind, CAcquisition::kCameraFailed);
+    if (!GetParam().server) {
+        EXPECT_EQ(Acquisition().m_CameraKind, CAcquisition::kCameraFailed);
+    }
     const auto after = RunFiles();
     for (const auto& [name, bytes] : before) {
         ASSERT_TRUE(after.count(name)) << name;
