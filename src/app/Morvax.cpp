@@ -97,7 +97,7 @@ CMorvaxApp::~CMorvaxApp()
     if (m_pMainWnd) m_pMainWnd->DestroyWindow();
 
     // A start-up that ended before the parameter file was read must not overwrite it with defaults.
-    if (m_ParametersLoaded && m_SaveParametersAtExit) SaveParameters(m_ParameterFilePath);
+    if (m_ParametersLoaded && m_SaveParametersAtExit) SaveParametersAtShutdown();
     if (m_pDeviceSet) DisconnectSimulatedScene();
     m_pAcquisition.reset();
     m_pBeamGuiding.reset();
@@ -324,6 +324,24 @@ LONG NextRunNumber(const CString& dateDirectory)
     return largest + 1;
 }
 
+// A new run's directory, made by this process: another program recording into the same tree at
+// the same moment gets the next number. Empty (reported) when none can be made.
+CString ClaimRunDirectory(const CString& dateDirectory, CString* failure)
+{
+    constexpr int kAttempts = 1000;
+    LONG number = NextRunNumber(dateDirectory);
+    CString directory, reason;
+    for (int attempt = 0; attempt < kAttempts; ++attempt, ++number) {
+        directory = Format("%sR%02i/", dateDirectory.c_str(), number);
+        bool existed = false;
+        if (MakeNewDirectory(directory, existed, &reason)) return directory;
+        if (!existed) break;
+    }
+    if (failure) *failure = FileErrorText("CMorvaxApp", "CreateRunDirectory", directory, reason);
+    else AfxReportFileError("CMorvaxApp", "CreateRunDirectory", directory, reason);
+    return CString();
+}
+
 }  // namespace
 
 CString CMorvaxApp::GetDataPath() const
@@ -340,7 +358,10 @@ void CMorvaxApp::CreateRunDirectory(CString& runDirectory, bool create, LONG num
     const CString dateDirectory = dataPath + CTime::GetCurrentTime().Format("%y%m%d") + "/";
     for (const CString& level : {root, dataPath, dateDirectory})
         if (!EnterRunTreeLevel(level, create, failure)) return;
-    if (number == -1 && create) number = NextRunNumber(dateDirectory);
+    if (number == -1 && create) {
+        runDirectory = ClaimRunDirectory(dateDirectory, failure);
+        return;
+    }
     if (number == -1) return;
     const CString directory = Format("%sR%02i/", dateDirectory.c_str(), number);
     if (EnterRunTreeLevel(directory, create, failure)) runDirectory = directory;
@@ -402,6 +423,19 @@ bool CMorvaxApp::SaveParameters(const CString& path)
 {
     CreateSubsystemObjects();
     return StoreRecordFile("CMorvaxApp", "SaveParameters", path, [this](CArchive& ar) { SerializeParameters(ar); });
+}
+
+void CMorvaxApp::SaveParametersAtShutdown()
+{
+    CString reason;
+    if (StoreRecordFile(m_ParameterFilePath, [this](CArchive& ar) { SerializeParameters(ar); }, reason)) return;
+    // Under a termination signal or without a display nobody answers a box: the shutdown would
+    // never end. Standard error always has it; the process ends with exit code 1.
+    const CString text = FileErrorText("CMorvaxApp", "SaveParameters", m_ParameterFilePath, reason);
+    CHost& host = AfxGetHost();
+    host.Diagnostic("Unable to open file\n" + text + "\n");
+    if (host.CanAskUser()) AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    host.NoteShutdownFailure();
 }
 
 void CMorvaxApp::WaitMs(DWORD ms)

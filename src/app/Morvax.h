@@ -51,6 +51,9 @@ public:
     bool LoadParameters(const CString& path, CString* failure = nullptr);
     // Writes the parameter file (atomically); a failure is reported and the old file stays.
     bool SaveParameters(const CString& path);
+    // The write at shutdown: a failure goes to standard error (to a box only when a person can
+    // answer it) and makes the process end with exit code 1.
+    void SaveParametersAtShutdown();
     // Moves the parameter file refused at start-up aside (reported), so that the file written at the
     // end replaces nothing the user had.
     void SetRefusedParameterFileAside();

@@ -133,6 +133,8 @@ int Record(const RecordOptions& options)
     app.SetCameraId(options.cameraId);
     app.SetBoard(options.board);
     app.m_SaveParametersAtExit = false;
+    if (!options.params.empty() && IsDirectory(options.params))
+        throw CliFailure("cannot read " + options.params + ": it is a folder, not a parameter file");
     if (!options.params.empty() && !FileExists(options.params))
         throw CliFailure("cannot read " + options.params + ": no such file");
     // The devices are set up with the file's hardware access, pixel size and window: start-up reads it.

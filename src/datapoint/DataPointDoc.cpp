@@ -434,15 +434,23 @@ double CDataPointDoc::NmToPixelLength(double d) const
     return d / static_cast<double>(Divisor(m_Params.m_NmPerPixel.cx * int64_t{m_Params.UsableCellBinning()}));
 }
 
+void CDataPointDoc::NoteRecordChanged()
+{
+    SetModifiedFlag();
+    if (m_pRunDoc) m_pRunDoc->SetModifiedFlag();
+}
+
+bool CDataPointDoc::SaveModified()
+{
+    return m_pRunDoc || CDocument::SaveModified();
+}
+
 void CDataPointDoc::AddMessage(const CString& text)
 {
     m_Messages += text;
-    SetModifiedFlag();
+    NoteRecordChanged();
     CMainFrame::ShowMessage(text);
-    if (m_pRunDoc) {
-        m_pRunDoc->SetModifiedFlag();
-        m_pRunDoc->ShowMessages();
-    }
+    if (m_pRunDoc) m_pRunDoc->ShowMessages();
 }
 
 void CDataPointDoc::EditComment()
@@ -452,8 +460,7 @@ void CDataPointDoc::EditComment()
     if (dlg.DoModal() != IDOK) return;
     if (dlg.m_Comment != m_Comment) {
         m_Comment = dlg.m_Comment;
-        SetModifiedFlag();
-        if (m_pRunDoc) m_pRunDoc->SetModifiedFlag();
+        NoteRecordChanged();
     }
     if (m_pRunDoc) m_pRunDoc->ShowComments();
 }

@@ -106,6 +106,12 @@ public:
     // voltages of its foci.
     void PlaceOnCamera(CBeamPath& path) const;
 
+    // The record changed (a laser path, a comment, a message): the run holds the change and writes
+    // it (by the next cycle while recording); the data point stays marked until it is on disk.
+    void NoteRecordChanged();
+    // A data point of a run never asks to be saved on its own: its run holds its changes.
+    bool SaveModified() override;
+
     // Appends to the message log, shows the text in the status bar and refreshes the run's text window.
     void AddMessage(const CString& text);
     // The "Add Comment" dialog; on OK the comment changes and the run's text window shows it.

@@ -485,7 +485,7 @@ void CDataPointView::OnLButtonDown(UINT nFlags, CPoint point)
             int handle = -1;
             if (auto* focus = static_cast<CBeamStop*>(doc->HitTest(pixel.x, pixel.y, handle))) {
                 focus->DeletePoint(handle);
-                doc->SetModifiedFlag();
+                doc->NoteRecordChanged();
                 doc->PassLaserPathToBeamControl();
                 doc->UpdateAllViews(nullptr, 0, focus);
             }
@@ -606,7 +606,7 @@ void CDataPointView::EditLaserFocusAt(CPoint pixel)
         }
         if (updateAll & 2) other->m_Dwell = focus->m_Dwell;
     }
-    doc->SetModifiedFlag();
+    doc->NoteRecordChanged();
     doc->UpdateAllViews(nullptr, 0, focus);
     doc->PassLaserPathToBeamControl();
 }

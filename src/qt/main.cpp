@@ -33,6 +33,7 @@ int main(int argc, char** argv)
         }  // shutdown: the parameter file is written, the windows go
         // Widgets of destroyed windows are deleted before the host and QApplication go.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (host.ShutdownFailed()) exitCode = 1;
     }
     return exitCode;
 }

@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -335,6 +336,73 @@ TEST_F(ServerFailureTest, FailedExposureLosesThatPictureOnly)
     EXPECT_TRUE(AllPixels(*dp.GetCellImage(), 0));
     EXPECT_NE(dp.m_pLaser, nullptr);
 }
+
+// The device-fault tests made the camera fail at its first call, before anything was stored, so
+// that nothing stored earlier is lost when a camera fails part-way through a run was never shown.
+struct PartWayFailure {
+    const char* name;
+    bool server;
+    void (*fail)(SimulatedCamera&, SimulatedCameraServer&);
+};
+
+class PartWayFailureTest : public AcquisitionFixture, public ::testing::WithParamInterface<PartWayFailure> {
+protected:
+    // Every file of the run directory with its bytes.
+    std::map<std::string, std::vector<uint8_t>> RunFiles()
+    {
+        std::map<std::string, std::vector<uint8_t>> files;
+        std::vector<DirectoryEntry> entries;
+        EXPECT_TRUE(ListDirectory(m_Run->GetRunDirectory(false), "*", entries));
+        for (const DirectoryEntry& entry : entries)
+            EXPECT_TRUE(ReadWholeFile(m_Run->GetRunDirectory(false) + entry.name, files[entry.name])) << entry.name;
+        return files;
+    }
+};
+
+TEST_P(PartWayFailureTest, ACameraFailingPartWayLosesNothingAlreadyStored)
+{
+    if (GetParam().server) {
+        m_Camera.SetAttached(false);
+        StartWithServer();
+    } else {
+        Start();
+    }
+    SwitchBeamOn();
+    m_pApp->TogglePlay();
+    RecordUntil(3);
+    const auto before = RunFiles();
+    ASSERT_TRUE(before.count("Data0003.ndp") && before.count("Cell0003.TGA") && before.count("Laser0003.BMP"));
+
+    GetParam().fail(m_Camera, *m_pServer);
+    RecordUntil(6);
+    if (!GetParam().server) {
+        EXPECT_EQ(Acquisition().m_CameraKind, CAcquisition::kCameraFailed);
+    }
+    const auto after = RunFiles();
+    for (const auto& [name, bytes] : before) {
+        ASSERT_TRUE(after.count(name)) << name;
+        EXPECT_TRUE(after.at(name) == bytes) << name << " changed";
+    }
+    ASSERT_TRUE(m_Run->Save());
+    CRunDoc saved;
+    ASSERT_TRUE(saved.OnOpenDocument(CRunDoc::GetRunFileName(m_Run->GetRunDirectory(false))));
+    EXPECT_EQ(saved.GetDataPointCount(), 6);
+    for (int n = 1; n <= 6; ++n) EXPECT_NE(saved.m_DataPoints.Lookup(n), nullptr) << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, PartWayFailureTest,
+    ::testing::Values(PartWayFailure{"LibraryFrame", false,
+                                     [](SimulatedCamera& c, SimulatedCameraServer&) { c.FailCallAt("GrabFrame", 1); }},
+                      PartWayFailure{"LibraryBinning", false,
+                                     [](SimulatedCamera& c, SimulatedCameraServer&) { c.FailCallAt("SetVBin", 1); }},
+                      PartWayFailure{"LibraryShortFrame", false,
+                                     [](SimulatedCamera& c, SimulatedCameraServer&) { c.SetShortFrames(true); }},
+                      PartWayFailure{"ServerExpose", true,
+                                     [](SimulatedCamera&, SimulatedCameraServer& s) { s.FailCallAt("Expose", 1); }},
+                      PartWayFailure{"ServerArm", true,
+                                     [](SimulatedCamera&, SimulatedCameraServer& s) { s.FailCallAt("Arm", 1); }}),
+    [](const ::testing::TestParamInfo<PartWayFailure>& info) { return std::string(info.param.name); });
 
 TEST_F(ServerFailureTest, StatusWaitsThatTimeOutEndSilently)
 {
