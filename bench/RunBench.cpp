@@ -1,6 +1,9 @@
 // A run of 2000 camera-sized data points with the default preview shrink: saving it, reading it as
 // the program opens it, and stepping through 100 data points with the picture cache, each against
 // reading or writing the same bytes raw on the same disk. Bytes processed are the file bytes.
+// SaveRun is also what keeping the run file current with every stored data point would add to each
+// cycle at the end of such a run; OpenRunWithoutItsRunFile is what a recording killed before its
+// first save costs when the run is opened from its data point records instead.
 
 #include "app/Morvax.h"
 #include "datapoint/DataPointDoc.h"
@@ -114,6 +117,23 @@ void ReadRun(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * FileSize(r.runFile));
 }
 BENCHMARK(ReadRun)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void OpenRunWithoutItsRunFile(benchmark::State& state)
+{
+    RecordedRun& r = Run();
+    const CString aside = r.directory + "aside.bin";
+    RenameFile(r.runFile, aside);
+    for (auto _ : state) {
+        auto run = std::make_unique<CRunDoc>();
+        benchmark::DoNotOptimize(run->OnOpenDocument(r.runFile));
+        state.PauseTiming();
+        if (run->GetDataPointCount() != kDataPoints) state.SkipWithError("data points missing");
+        run.reset();
+        state.ResumeTiming();
+    }
+    RenameFile(aside, r.runFile);
+}
+BENCHMARK(OpenRunWithoutItsRunFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void RawReadOfTheRunFile(benchmark::State& state)
 {

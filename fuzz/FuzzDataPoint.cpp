@@ -1,5 +1,6 @@
 // A data point file (.ndp) as a run loads it. A refused file is reported exactly once and leaves
-// the record at its defaults; an accepted one saves, reloads and saves again to the same bytes.
+// the record at its defaults; an accepted one was read to its end (with one more byte it is
+// refused) and saves, reloads and saves again to the same bytes.
 
 #include "FuzzSupport.h"
 
@@ -34,6 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     FUZZ_CHECK(host.Messages().empty());
+    fuzz::WriteFileWithOneMoreByte(directory + "Data0002.ndp", data, size);
+    FUZZ_CHECK(!CDataPointDoc().Load(directory, 2));
+    FUZZ_CHECK(host.Messages().size() == 1);
     const std::vector<BYTE> first = Stored(dp);
     CArchive in(first);
     CDataPointDoc again;

@@ -1,5 +1,6 @@
 // The parameter file as the program reads it at start-up. A refused file is reported exactly once
-// and changes no setting; an accepted one saves, reloads and saves again to the same bytes.
+// and changes no setting; an accepted one was read to its end (with one more byte it is refused)
+// and saves, reloads and saves again to the same bytes.
 
 #include "FuzzSupport.h"
 
@@ -24,6 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         FUZZ_CHECK(host.Messages().empty());
         FUZZ_CHECK(app.SaveParameters(first));
+    }
+    {
+        const std::string longer = fuzz::Directory() + "longer.dat";
+        fuzz::WriteFileWithOneMoreByte(longer, data, size);
+        CMorvaxApp refusing;
+        CString failure;
+        FUZZ_CHECK(!refusing.LoadParameters(longer, &failure));
     }
     CMorvaxApp again;
     FUZZ_CHECK(again.LoadParameters(first));

@@ -22,6 +22,13 @@ void WriteFile(const std::string& path, const uint8_t* data, size_t size)
     FUZZ_CHECK(std::fclose(file) == 0);
 }
 
+void WriteFileWithOneMoreByte(const std::string& path, const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> longer(data, data + size);
+    longer.push_back(0);
+    WriteFile(path, longer.data(), longer.size());
+}
+
 std::vector<uint8_t> ReadFile(const std::string& path)
 {
     std::vector<uint8_t> bytes;

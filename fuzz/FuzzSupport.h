@@ -25,6 +25,8 @@ namespace fuzz {
 const std::string& Directory();
 
 void WriteFile(const std::string& path, const uint8_t* data, size_t size);
+// The same bytes with one more at the end: an accepted record must be refused so (it was read to its end).
+void WriteFileWithOneMoreByte(const std::string& path, const uint8_t* data, size_t size);
 std::vector<uint8_t> ReadFile(const std::string& path);
 
 // Time stands still while a target runs: records read at the same moment compare equal.

@@ -1,6 +1,7 @@
 // Writes the seed corpus with the program's own writers: a default and a changed parameter file, a
-// data point with a laser path, a preview and stored pictures, a run of two data points, and small
-// TGA and BMP pictures. Usage: make_seeds DIRECTORY (the corpus folders are made inside it).
+// camera-sized data point with a laser path and its preview (as recorded: about 17 KB) and a small
+// one, a run of five camera-sized data points (about 86 KB), small TGA and BMP pictures, and a
+// frame of every camera pixel format. Usage: make_seeds DIRECTORY (the corpus folders are made inside it).
 
 #include "FuzzSupport.h"
 
@@ -29,9 +30,19 @@ CAcquisitionParams SmallParams()
     return params;
 }
 
-std::unique_ptr<CDataPointDoc> DataPoint(int number, bool withPath)
+// The default window of the camera at binning 1, as the program records it.
+CAcquisitionParams CameraParams()
 {
-    auto dp = std::make_unique<CDataPointDoc>(SmallParams());
+    CAcquisitionParams params;
+    params.m_CellBinning = 1;
+    params.m_SeparateLaserImage = 0;
+    return params;
+}
+
+std::unique_ptr<CDataPointDoc> DataPoint(int number, bool withPath, const CAcquisitionParams& params = SmallParams(),
+                                         int previewShrink = 4)
+{
+    auto dp = std::make_unique<CDataPointDoc>(params);
     dp->m_Number = static_cast<WORD>(number);
     for (UINT y = 0; y < dp->m_pCell->Height(); ++y)
         for (UINT x = 0; x < dp->m_pCell->Width(); ++x) dp->m_pCell->Set16(WORD(x), WORD(y), WORD(x * 2000 + y * 300));
@@ -47,7 +58,7 @@ std::unique_ptr<CDataPointDoc> DataPoint(int number, bool withPath)
         dp->m_pLaserPath->AddStop(focus);
         dp->m_pLaserPath->AddStop(new CBeamStop);
     }
-    dp->CreatePreview(4);
+    dp->CreatePreview(previewShrink);
     return dp;
 }
 
@@ -69,7 +80,7 @@ int main(int argc, char** argv)
     fuzz::FixedTime time;
     CScriptedHost host;
     MakeDirectory(top);
-    for (const char* folder : {"params", "datapoint", "run", "bmp", "tga"}) MakeDirectory(top + folder);
+    for (const char* folder : {"params", "datapoint", "run", "bmp", "tga", "frame"}) MakeDirectory(top + folder);
     bool ok = true;
 
     {
@@ -81,18 +92,19 @@ int main(int argc, char** argv)
         ok &= app.SaveParameters(top + "params/changed.dat");
     }
 
+    // Records of the size the program writes: camera-sized data points with the default preview shrink.
     const std::string work = fuzz::Directory();
-    auto dp = DataPoint(1, true);
-    dp->SaveImages(work);  // fails the free space check on a small volume: then no picture is stored
-    ok &= dp->Save(work);
+    constexpr int kRunDataPoints = 5;
+    for (int n = 1; n <= kRunDataPoints; ++n) ok &= DataPoint(n, n % 2 == 1, CameraParams(), 10)->Save(work);
     ok &= Copy(work + "Data0001.ndp", top + "datapoint/Data0001.ndp");
-    ok &= DataPoint(2, false)->Save(work);
-    ok &= Copy(work + "Data0002.ndp", top + "datapoint/Data0002.ndp");
-
     CRunDoc run;
     run.m_RunDirectory = work;
-    run.m_DataPointCount = 2;
+    run.m_DataPointCount = kRunDataPoints;
     ok &= StoreRecordFile("CRunDoc", "Save", top + "run/R1.run", [&run](CArchive& ar) { run.Serialize(ar); });
+    // And a small one, quick to mutate.
+    MakeDirectory(work + "small/");
+    ok &= DataPoint(2, false)->Save(work + "small/");
+    ok &= Copy(work + "small/Data0002.ndp", top + "datapoint/Data0002.ndp");
 
     const std::unique_ptr<CDataPointDoc> third = DataPoint(3, false);
     const CImage& cell = *third->m_pCell;
@@ -112,6 +124,12 @@ int main(int argc, char** argv)
         ok &= ReadWholeFile(work + name, bytes);
         bytes.insert(bytes.begin(), selector);
         ok &= WriteFileAtomically(top + "bmp/" + name, bytes);
+    }
+    // Frames: format selector, frame 8 x 4, window (1, 1) 5 x 2, then the frame's bytes.
+    for (uint8_t format = 0; format < 7; ++format) {
+        std::vector<uint8_t> bytes = {format, 8, 4, 1, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0};
+        for (int i = 0; i < 64; ++i) bytes.push_back(static_cast<uint8_t>(i * 37 + 11));
+        ok &= WriteFileAtomically(top + Format("frame/format%u.bin", unsigned(format)), bytes);
     }
     for (const CString& message : host.MessageTexts()) std::fprintf(stderr, "%s\n", message.c_str());
     return ok ? 0 : 1;

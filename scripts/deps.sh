@@ -3,9 +3,9 @@
 set -euo pipefail
 packages=(cmake g++ make ccache pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
           libopencv-core-dev libopencv-imgproc-dev libtiff-dev python3-tifffile)
-# Optional: real GenICam cameras (--devices=aravis); aravis-0.8.pc also names libusb-1.0 and zlib.
-# Without them the build simply has no real cameras.
-optional=(libaravis-dev libusb-1.0-0-dev zlib1g-dev)
+# Optional: real GenICam cameras (--devices=aravis); aravis-0.8.pc also names libusb-1.0 and zlib;
+# real DAQ boards through comedi (--board=comedi). Without them the build has no real devices.
+optional=(libaravis-dev libusb-1.0-0-dev zlib1g-dev libcomedi-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

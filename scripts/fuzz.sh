@@ -3,13 +3,15 @@
 # sanitizers into build-fuzz/ (or $MORVAX_FUZZ_BUILD_DIR).
 #   scripts/fuzz.sh build               build the targets and the seed writer
 #   scripts/fuzz.sh seeds               rewrite the seed corpus fuzz/corpus/<target>/ with the program's writers
-#   scripts/fuzz.sh run TARGET SECONDS  fuzz one target (params, datapoint, run, bmp, tga); findings go to build-fuzz/findings/
+#   scripts/fuzz.sh run TARGET SECONDS  fuzz one target (params, datapoint, run, bmp, tga, frame); findings go to build-fuzz/findings/
 #   scripts/fuzz.sh all SECONDS         fuzz every target for SECONDS each
 #   scripts/fuzz.sh smoke [SECONDS]     every target for a few seconds (default 3) on a copy of its seeds
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${MORVAX_FUZZ_BUILD_DIR:-$top/build-fuzz}
-targets=(params datapoint run bmp tga)
+targets=(params datapoint run bmp tga frame)
+# Inputs up to the size of real files: a run of five camera-sized data points takes about 86 KB.
+max_len=131072
 
 build() {
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -26,9 +28,10 @@ run() {
   local target=$1 seconds=$2 corpus=$3
   rm -rf "$build/findings/$target"
   mkdir -p "$corpus" "$build/findings/$target"
-  "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 -timeout=30 \
-    -artifact_prefix="$build/findings/$target/" "$corpus" "$top/fuzz/corpus/$target" 2>&1 |
-    grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|==|SUMMARY|.*property broken)" || true
+  # The last status line ("DONE cov: ... ft: ...") gives the coverage reached.
+  "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 -rss_limit_mb=2048 \
+    -timeout=30 -artifact_prefix="$build/findings/$target/" "$corpus" "$top/fuzz/corpus/$target" 2>&1 |
+    grep -E "^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb|==|SUMMARY|.*property broken)" || true
   # libFuzzer exits non-zero on a finding; the artifacts tell.
   if compgen -G "$build/findings/$target/*" >/dev/null; then
     echo "fuzz_$target: findings in $build/findings/$target" >&2

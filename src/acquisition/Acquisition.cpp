@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 IMPLEMENT_DYNAMIC(CAcquisition, CObject)
 
@@ -60,6 +61,20 @@ void CAcquisition::Serialize(CArchive& ar)
     else ar >> m_TestPictureName;
     ar.SerializeYesNo(m_ForceTestPicture);
     m_Params.Serialize(ar);
+    if (ar.IsLoading()) RefuseUndeliverableWindow();
+}
+
+void CAcquisition::RefuseUndeliverableWindow()
+{
+    const CString problem = m_Params.PictureSizeProblem();
+    if (problem.empty()) return;
+    const CAcquisitionParams defaults;
+    m_Params.m_XOrigin = defaults.m_XOrigin;
+    m_Params.m_YOrigin = defaults.m_YOrigin;
+    m_Params.m_Width = defaults.m_Width;
+    m_Params.m_Height = defaults.m_Height;
+    AfxMessageBox("CAcquisition::Serialize: " + problem + "; the camera window is the default one",
+                  MB_OK | MB_ICONEXCLAMATION);
 }
 
 // ---- Camera ----
@@ -215,7 +230,10 @@ void CAcquisition::OnIdle()
     try {
         RunCycle(elapsed);
     } catch (const CameraServerError& error) {
-        AbandonCycle(error);
+        AbandonCycle(error.what());
+    } catch (const std::bad_alloc&) {
+        // Pictures that do not fit into memory end this cycle, never the program.
+        AbandonCycle("the pictures do not fit into memory");
     }
 
     // Cycles that could not run are skipped; the schedule keeps its phase.
@@ -236,6 +254,12 @@ void CAcquisition::RunCycle(LONG elapsed)
             AfxMessageBox("CAquisition: Image Origin, Size and Binning not compatible");
     }
 
+    // A window from a file that no camera delivers must not take all memory.
+    const CString sizeProblem = m_Params.PictureSizeProblem();
+    if (!sizeProblem.empty()) {
+        ReportCycleMessage(Format("CAcquisition : OnIdle : %s; data point dropped", sizeProblem.c_str()));
+        return;
+    }
     m_pPending = std::make_unique<CDataPointDoc>(m_Params);
     m_pPending->m_Active = true;
 
@@ -338,8 +362,10 @@ bool CAcquisition::GrabLibraryFrame(CImage& image, LONG exposureMs, LONG binning
         call(library->GrabFrame(m_CameraHandle, image.Buffer16(), image.PixelCount(), bytes));
     }
     if (failed || bytes != 2 * image.PixelCount()) {
-        // From now on the pictures come from the test sources.
-        ReportCycleMessage(Format("CAcquisition : OnIdle %s : FLILib Error", picture));
+        // From now on the pictures come from the test sources. It happens once a run: the user is told.
+        const CString message = Format("CAcquisition : OnIdle %s : FLILib Error", picture);
+        ReportCycleMessage(message);
+        AfxMessageBox(message);
         m_CameraKind = kCameraFailed;
         return false;
     }
@@ -395,7 +421,7 @@ void CAcquisition::WaitForServerStatus(int32_t wanted)
     }
 }
 
-void CAcquisition::AbandonCycle(const CameraServerError& error)
+void CAcquisition::AbandonCycle(const CString& reason)
 {
     if (m_pLight) m_pLight->SwitchLight(m_Params.m_LightOnByDefault);
     if (CBeamGuiding* beam = Beam()) {
@@ -403,7 +429,7 @@ void CAcquisition::AbandonCycle(const CameraServerError& error)
         beam->SetBeamIntense(true);
     }
     m_pPending.reset();
-    ShowMessagePaneText(Format("CAcquisition : OnIdle : %s; data point dropped", error.what()));
+    ShowMessagePaneText(Format("CAcquisition : OnIdle : %s; data point dropped", reason.c_str()));
 }
 
 void CAcquisition::ReportCycleMessage(const CString& text)

@@ -86,9 +86,12 @@ private:
     bool ExposeServerPicture(CImage& image, double seconds, LONG pixelShift, const char* picture,
                              const std::function<void()>& afterExposure);
     void WaitForServerStatus(int32_t wanted);
-    // A failed checked camera server call: light and beam back to their state between cycles,
-    // the pending data point dropped with a message.
-    void AbandonCycle(const CameraServerError& error);
+    // A cycle that cannot go on (a failed checked camera server call, pictures that cannot be
+    // allocated): light and beam back to their state between cycles, the pending data point
+    // dropped with a message.
+    void AbandonCycle(const CString& reason);
+    // A window read from a file whose pictures no camera delivers becomes the default window.
+    void RefuseUndeliverableWindow();
     // A cycle's problem: the pending data point's message log and the status bar.
     void ReportCycleMessage(const CString& text);
 

@@ -102,4 +102,10 @@ void CAcquisitionParamsDlg::DoDataExchange(CDataExchange* pDX)
     DDV_MinMaxLong(pDX, p.m_LaserContrast, 0, 1000000);
     DDX_Check(pDX, IDC_CELL_OPTIMIZE_CONTRAST, p.m_CellOptimizeContrast);
     DDX_Check(pDX, IDC_LASER_OPTIMIZE_CONTRAST, p.m_LaserOptimizeContrast);
+    // Every field may be in its range and the window still give pictures no camera delivers.
+    if (pDX->IsValidating()) {
+        const CString problem = p.PictureSizeProblem();
+        if (!problem.empty() && pDX->PrepareCtrl(IDC_WINDOW_WIDTH))
+            pDX->Fail("Please enter a smaller camera window: " + problem + ".");
+    }
 }

@@ -40,6 +40,7 @@ namespace {
 const char kParameterFileName[] = "Params.dat";
 const char kDevicesOption[] = "--devices=";
 const char kCameraOption[] = "--camera=";
+const char kBoardOption[] = "--board=";
 }
 
 CMorvaxApp* GetMorvaxApp()
@@ -89,7 +90,7 @@ CMorvaxApp::~CMorvaxApp()
     if (m_pMainWnd) m_pMainWnd->DestroyWindow();
 
     // A start-up that ended before the parameter file was read must not overwrite it with defaults.
-    if (m_ParametersLoaded && m_SaveParametersAtExit) SaveParameters(m_ParameterFilePath);
+    if (m_ParametersLoaded && m_SaveParametersAtExit) SaveParametersAtShutdown();
     if (m_pDeviceSet) DisconnectSimulatedScene();
     m_pAcquisition.reset();
     m_pBeamGuiding.reset();
@@ -120,6 +121,13 @@ void CMorvaxApp::ParseDeviceOption()
 {
     for (const CString& arg : m_Arguments) {
         if (arg.rfind(kCameraOption, 0) == 0) m_CameraId = arg.substr(std::strlen(kCameraOption));
+        if (arg.rfind(kBoardOption, 0) == 0) {
+            std::string failure;
+            if (!CDeviceSet::ParseBoard(arg.substr(std::strlen(kBoardOption)), m_Board, failure)) {
+                TRACE("%s; the simulated board is used\n", failure.c_str());
+                m_Board = {};
+            }
+        }
         if (arg.rfind(kDevicesOption, 0) != 0) continue;
         const CString value = arg.substr(std::strlen(kDevicesOption));
         if (!ParseDevices(value, m_Devices)) {
@@ -183,16 +191,20 @@ bool CMorvaxApp::InitInstance()
     if (!LoadParameters(m_ParameterFilePath) && FileExists(m_ParameterFilePath)) SetRefusedParameterFileAside();
     m_ParametersLoaded = true;
 
-    // 23. The devices are wired here, then each owner opens its own.
-    m_pDeviceSet = std::make_unique<CDeviceSet>(m_Devices, m_CameraId);
+    // 23. The devices are wired here, then each owner opens its own. A real board is opened only
+    // when the hardware is used.
+    m_HardwareUsed = m_HardwareAccess && m_InstanceLock.IsHeld() && m_Devices != Devices::None;
+    m_pDeviceSet = std::make_unique<CDeviceSet>(m_Devices, m_CameraId, m_HardwareUsed ? m_Board : CDeviceSet::Board{});
+    if (!m_pDeviceSet->BoardFailure().empty())
+        AfxMessageBox("CMorvaxApp::InitInstance: The board is not used: " + m_pDeviceSet->BoardFailure());
     if (m_Devices == Devices::Simulated || m_Devices == Devices::SimulatedServer) {
         ConnectSimulatedScene(m_pAcquisition->m_Params);
         ChooseSimulatedSample(m_Arguments, "CMorvaxApp::InitInstance");
     }
-    m_HardwareUsed = m_HardwareAccess && m_InstanceLock.IsHeld() && m_Devices != Devices::None;
     m_pAcquisition->Init(m_HardwareUsed);
-    m_pMicroscope->InitialUpdate(m_HardwareUsed);
-    m_pBeamGuiding->InitialUpdate(m_HardwareUsed);
+    const bool boardUsed = m_HardwareUsed && m_pDeviceSet->HasBoard();
+    m_pMicroscope->InitialUpdate(boardUsed);
+    m_pBeamGuiding->InitialUpdate(boardUsed);
     return true;
 }
 
@@ -305,6 +317,24 @@ LONG NextRunNumber(const CString& dateDirectory)
     return largest + 1;
 }
 
+// A new run's directory, made by this process: another program recording into the same tree at
+// the same moment gets the next number. Empty (reported) when none can be made.
+CString ClaimRunDirectory(const CString& dateDirectory, CString* failure)
+{
+    constexpr int kAttempts = 1000;
+    LONG number = NextRunNumber(dateDirectory);
+    CString directory, reason;
+    for (int attempt = 0; attempt < kAttempts; ++attempt, ++number) {
+        directory = Format("%sR%02i/", dateDirectory.c_str(), number);
+        bool existed = false;
+        if (MakeNewDirectory(directory, existed, &reason)) return directory;
+        if (!existed) break;
+    }
+    if (failure) *failure = FileErrorText("CMorvaxApp", "CreateRunDirectory", directory, reason);
+    else AfxReportFileError("CMorvaxApp", "CreateRunDirectory", directory, reason);
+    return CString();
+}
+
 }  // namespace
 
 CString CMorvaxApp::GetDataPath() const
@@ -321,7 +351,10 @@ void CMorvaxApp::CreateRunDirectory(CString& runDirectory, bool create, LONG num
     const CString dateDirectory = dataPath + CTime::GetCurrentTime().Format("%y%m%d") + "/";
     for (const CString& level : {root, dataPath, dateDirectory})
         if (!EnterRunTreeLevel(level, create, failure)) return;
-    if (number == -1 && create) number = NextRunNumber(dateDirectory);
+    if (number == -1 && create) {
+        runDirectory = ClaimRunDirectory(dateDirectory, failure);
+        return;
+    }
     if (number == -1) return;
     const CString directory = Format("%sR%02i/", dateDirectory.c_str(), number);
     if (EnterRunTreeLevel(directory, create, failure)) runDirectory = directory;
@@ -383,6 +416,19 @@ bool CMorvaxApp::SaveParameters(const CString& path)
 {
     CreateSubsystemObjects();
     return StoreRecordFile("CMorvaxApp", "SaveParameters", path, [this](CArchive& ar) { SerializeParameters(ar); });
+}
+
+void CMorvaxApp::SaveParametersAtShutdown()
+{
+    CString reason;
+    if (StoreRecordFile(m_ParameterFilePath, [this](CArchive& ar) { SerializeParameters(ar); }, reason)) return;
+    // Under a termination signal or without a display nobody answers a box: the shutdown would
+    // never end. Standard error always has it; the process ends with exit code 1.
+    const CString text = FileErrorText("CMorvaxApp", "SaveParameters", m_ParameterFilePath, reason);
+    CHost& host = AfxGetHost();
+    host.Diagnostic("Unable to open file\n" + text + "\n");
+    if (host.CanAskUser()) AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    host.NoteShutdownFailure();
 }
 
 void CMorvaxApp::WaitMs(DWORD ms)

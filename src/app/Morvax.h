@@ -52,10 +52,15 @@ public:
     bool LoadParameters(const CString& path, CString* failure = nullptr);
     // Writes the parameter file (atomically); a failure is reported and the old file stays.
     bool SaveParameters(const CString& path) override;
+    // The write at shutdown: a failure goes to standard error (to a box only when a person can
+    // answer it) and makes the process end with exit code 1.
+    void SaveParametersAtShutdown();
     // Moves the parameter file refused at start-up aside (reported), so that the file written at the
     // end replaces nothing the user had.
     void SetRefusedParameterFileAside();
     const CString& GetParameterFilePath() const { return m_ParameterFilePath; }
+    // Another parameter file for start-up to read (before the devices are set up) and shutdown to write.
+    void SetParameterFilePath(const CString& path) { m_ParameterFilePath = path; }
 
     // Runs and data points: the document templates (null before start-up registered them), the
     // active run (made, with its window, when there is none), and the run directory tree
@@ -82,6 +87,8 @@ public:
     void SetDevices(Devices devices) { m_Devices = devices; }
     // The real camera to use (the camera option, an Aravis device id); empty: the first one found.
     void SetCameraId(const CString& id) { m_CameraId = id; }
+    // The board that steers the beam and the light (a board option on the command line still wins).
+    void SetBoard(const CDeviceSet::Board& board) { m_Board = board; }
 
     // Run control. The "&Play" action: starts or stops playing and tells the guiding object.
     void TogglePlay();
@@ -148,6 +155,7 @@ private:
     InstanceLock m_InstanceLock;
     Devices m_Devices = Devices::Simulated;
     CString m_CameraId;
+    CDeviceSet::Board m_Board;
     bool m_HardwareUsed = false;
     bool m_ParametersLoaded = false;    // start-up read (or tried to read) the parameter file
 

@@ -73,7 +73,11 @@ void CBeamGuiding::SwitchScanningModeOn(DWORD count, const int16_t* samples, boo
         m_ScanningMode = true;
         return;
     }
-    if (changed && count > 0) std::memcpy(m_BoardBuffer.data(), samples, count * sizeof(int16_t));
+    if (changed && count > 0) {
+        std::memcpy(m_BoardBuffer.data(), samples, count * sizeof(int16_t));
+        // A board that keeps its own copy of the playing buffer takes the new samples from here.
+        if (m_ScanningMode) CurrentBoard().BufferRewritten(m_Device);
+    }
     if (!m_ScanningMode) {
         BoardLibrary& board = CurrentBoard();
         NIDAQErrorHandler(board.Timeout_Config(m_Device, kTimeoutTicks),

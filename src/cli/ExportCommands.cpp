@@ -1,5 +1,6 @@
 // export-path, export-comment: the run's laser path table and comments as text files in its directory.
-// export-tiff, export-csv: the run's pictures as OME-TIFF stacks and its measurements as a CSV table.
+// export-tiff, export-csv: the run's pictures as OME-TIFF stacks (or ImageJ hyperstacks) and its
+// measurements as a CSV table.
 
 #include "cli/CliCommand.h"
 #include "cli/RecordFiles.h"
@@ -70,14 +71,20 @@ int RunExportTiff(const CliArgs& arguments)
     if (TakeOption(args, "--layers", text)) request.kinds = PictureKinds(text);
     if (TakeOption(args, "--from", text)) request.from = DataPointNumber("--from", text);
     if (TakeOption(args, "--to", text)) request.to = DataPointNumber("--to", text);
+    request.imagej = TakeFlag(args, "--imagej");
     if (args.size() != 2) throw CliUsageError("expected RUN.run and OUTDIR");
     if (request.from > request.to) throw CliUsageError("--from is after --to");
     std::unique_ptr<CRunDoc> run = ReadRun(args[0]);
     request.directory = args[1];
     const TiffExportResult result = ExportRunAsTiff(*run, request);
     if (!result.error.empty()) throw CliFailure(result.error);
-    if (result.files.empty()) throw CliFailure("no stored pictures to export in " + args[0]);
     for (const std::string& file : result.files) std::printf("%s\n", file.c_str());
+    // The files hold every picture that could be read; the others are named once.
+    if (!result.missing.empty()) {
+        std::fflush(stdout);
+        throw CliFailure(MissingPicturesText(result.missing));
+    }
+    if (result.files.empty()) throw CliFailure("no stored pictures to export in " + args[0]);
     return 0;
 }
 
@@ -99,9 +106,10 @@ MORVAX_CLI_COMMAND(exportPath, "export-path", "RUN.run",
 MORVAX_CLI_COMMAND(exportComment, "export-comment", "RUN.run",
                    "writes the comments and messages Comment.txt into the run's directory and prints its path",
                    RunExportComment)
-MORVAX_CLI_COMMAND(exportTiff, "export-tiff", "RUN.run OUTDIR [--layers cell,laser,detection] [--from N --to M]",
-                   "writes the run's pictures as OME-TIFF stacks (Cell, Laser, Detection .ome.tif) into OUTDIR and "
-                   "prints their paths",
+MORVAX_CLI_COMMAND(exportTiff, "export-tiff",
+                   "RUN.run OUTDIR [--layers cell,laser,detection] [--from N --to M] [--imagej]",
+                   "writes the run's pictures as OME-TIFF stacks (Cell, Laser, Detection .ome.tif; with --imagej "
+                   "ImageJ hyperstacks .tif: frames, interval, micrometre scale) into OUTDIR and prints their paths",
                    RunExportTiff)
 MORVAX_CLI_COMMAND(exportCsv, "export-csv", "RUN.run OUT.csv",
                    "writes the run's measurements, one row per data point, as a CSV table", RunExportCsv)

@@ -5,9 +5,11 @@
 #include "cli/CliCommand.h"
 #include "cli/RecordFiles.h"
 #include "datapoint/DataPointDoc.h"
+#include "imaging/Image.h"
 #include "platform/FileSystem.h"
 #include "ui/DataPointView.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -56,7 +58,18 @@ int RunExportPictures(const CliArgs& arguments)
     view.SetZoomLevel(zoom);
     first->AddView(&view);
     view.OnInitialUpdate();
-    view.MoveWindow(CRect(CPoint(0, 0), view.GetTotalSize()));
+    // A snapshot holds the whole picture at the zoom in 32-bit pixels; one larger than any picture
+    // the program makes is refused before anything is drawn or written.
+    const CSize total = view.GetTotalSize();
+    const uint64_t bytes = 4 * uint64_t(std::max<LONG>(total.cx, 0)) * uint64_t(std::max<LONG>(total.cy, 0));
+    if (bytes > CImage::kLargestPictureBytes) {
+        first->RemoveView(&view);
+        throw CliFailure(Format("--zoom %d makes snapshots of %ldx%ld pixels, %llu MB each; at most %llu MB are "
+                                "written: choose a smaller zoom",
+                                zoom, long(total.cx), long(total.cy), static_cast<unsigned long long>(bytes >> 20),
+                                static_cast<unsigned long long>(CImage::kLargestPictureBytes >> 20)));
+    }
+    view.MoveWindow(CRect(CPoint(0, 0), total));
     run->m_CurrentDataPoint = shown;
     const int written = run->ExportPictureRange(from, last);
     const int failed = run->GetExportFailureCount();

@@ -132,18 +132,20 @@ int InspectDataPoint(const std::string& path)
 
 int InspectRun(const std::string& path)
 {
-    CRunDoc run;
-    ReadRecord("CRunDoc", "OnOpenDocument", path, [&run](CArchive& ar) { run.Serialize(ar); });
+    const std::unique_ptr<CRunDoc> opened = ReadRun(path);
+    CRunDoc& run = *opened;
     CMorvaxApp app;
     JsonWriter json;
     json.BeginObject();
     json.Value("m_PreviewVisible", run.m_PreviewVisible).Value("m_RunStart", run.m_RunStart.GetTime());
     json.Value("m_RunNumber", run.m_RunNumber).Value("m_RunDirectory", run.m_RunDirectory);
     json.Value("m_StoreCounter", run.m_StoreCounter).Value("m_DataPointCount", run.m_DataPointCount);
-    // One entry per number; null for a data point the run file does not hold.
+    // One entry per number, from the run file or the data point's own record; null for one that
+    // cannot be had.
     json.BeginArray("m_DataPoints");
     for (int n = 1; n <= run.m_DataPointCount; ++n) {
-        if (const CDataPointDoc* dp = run.m_DataPoints.Lookup(n)) DataPoint(json, app, *dp);
+        CDataPointDoc* dp = nullptr;
+        if (run.GetDataPoint(n, dp)) DataPoint(json, app, *dp);
         else json.Raw(nullptr, "null");
     }
     json.EndArray().EndObject();

@@ -1,4 +1,5 @@
 // record --count N [--virtual-time] [--test-run DIR] [--devices sim|sim-server|aravis|none] [--camera ID]
+//        [--board sim|comedi[:DEVICE]|none]
 //        [--params FILE] [--beam on|off] [--sample neuron[:SEED]|FILE]: starts the program without windows,
 //        presses Play and lets the idle loop
 // record N data points into the active run under the root directory, exactly as the program does;
@@ -33,6 +34,7 @@ struct RecordOptions {
     std::string testRun;
     CMorvaxApp::Devices devices = CMorvaxApp::Devices::Simulated;
     std::string cameraId;  // the real camera of --devices aravis; empty: the first one
+    CDeviceSet::Board board;
     std::string params;
     bool beamOn = false;
     std::shared_ptr<LivingSample> sample;  // under the simulated microscope; the still cell without
@@ -42,7 +44,7 @@ RecordOptions ParseOptions(const CliArgs& arguments)
 {
     CliArgs args = arguments;
     RecordOptions options;
-    std::string count, devices, beam;
+    std::string count, devices, beam, board;
     if (!TakeOption(args, "--count", count)) throw CliUsageError("--count N is required");
     try {
         size_t used = 0;
@@ -61,6 +63,9 @@ RecordOptions ParseOptions(const CliArgs& arguments)
                             " or none, not " + devices);
     }
     TakeOption(args, "--camera", options.cameraId);
+    std::string boardFailure;
+    if (TakeOption(args, "--board", board) && !CDeviceSet::ParseBoard(board, options.board, boardFailure))
+        throw CliUsageError("--board: " + boardFailure);
     TakeOption(args, "--params", options.params);
     if (TakeOption(args, "--beam", beam)) {
         if (beam != "on" && beam != "off") throw CliUsageError("--beam takes on or off, not " + beam);
@@ -104,13 +109,13 @@ void WaitForNextCycle(const CAcquisition& acquisition)
     WaitMs(left > 1 ? static_cast<uint32_t>(left - 1) * 1000 : kPollMs);
 }
 
-// The outcome in one line, for a user rehearsing parameters: with the simulated devices, how far the
-// tip of the sample's first neuron grew and where it points (degrees from the picture's x axis,
-// positive toward its lower rows).
-void PrintSummary(int dataPoints, int64_t seconds, bool simulated)
+// The outcome in one line, for a user rehearsing parameters: when the living sample was under the
+// simulated camera, how far the tip of its first neuron grew and where it points (degrees from the
+// picture's x axis, positive toward its lower rows).
+void PrintSummary(int dataPoints, int64_t seconds, bool sampleSeen)
 {
     std::printf("%d data points in %lld s", dataPoints, static_cast<long long>(seconds));
-    if (simulated) {
+    if (sampleSeen) {
         const LivingSample::Neuron& neuron = CurrentScene().Sample().Neurons().front();
         std::printf(", tip grew %.1f um, tip direction %.1f deg", neuron.grown, neuron.heading * 180 / M_PI);
     }
@@ -126,12 +131,19 @@ int Record(const RecordOptions& options)
     CMorvaxApp app;
     app.SetDevices(options.devices);
     app.SetCameraId(options.cameraId);
+    app.SetBoard(options.board);
     app.m_SaveParametersAtExit = false;
+    if (!options.params.empty() && IsDirectory(options.params))
+        throw CliFailure("cannot read " + options.params + ": it is a folder, not a parameter file");
     if (!options.params.empty() && !FileExists(options.params))
         throw CliFailure("cannot read " + options.params + ": no such file");
+    // The devices are set up with the file's hardware access, pixel size and window: start-up reads it.
+    if (!options.params.empty()) {
+        if (!app.LoadParameters(options.params))
+            throw CliFailure("cannot read " + options.params + ": not a parameter file");
+        app.SetParameterFilePath(options.params);
+    }
     if (!app.InitInstance()) throw CliFailure("the program did not start");
-    if (!options.params.empty() && !app.LoadParameters(options.params))
-        throw CliFailure("cannot read " + options.params + ": not a parameter file");
     CAcquisition& acquisition = *app.GetAcquisition();
     if (!options.testRun.empty()) {
         if (!IsDirectory(options.testRun)) throw CliFailure("cannot read " + options.testRun + ": no such directory");
@@ -142,6 +154,11 @@ int Record(const RecordOptions& options)
     const bool simulated = options.devices == CMorvaxApp::Devices::Simulated ||
                            options.devices == CMorvaxApp::Devices::SimulatedServer;
     if (simulated && options.sample) CurrentScene().SetSample(*options.sample);
+    if (options.devices != CMorvaxApp::Devices::None && !app.IsFirstInstance())
+        std::fprintf(stderr, "morvax-cli record: the devices are turned off: another instance of Morvax holds them\n");
+    // Only the camera shows the sample: not a test run, nor the test picture that stands in for it.
+    const bool sampleSeen = simulated && options.sample && app.IsHardwareUsed() && !app.m_TestRun &&
+                            acquisition.m_CameraKind > CAcquisition::kCameraFailed && !acquisition.m_ForceTestPicture;
 
     CRunDoc* run = app.GetActiveRunDoc();
     if (!run) throw CliFailure("no active run");
@@ -163,7 +180,7 @@ int Record(const RecordOptions& options)
 
     if (!run->Save()) throw CliFailure("cannot write the run file");
     std::printf("%s\n", CRunDoc::GetRunFileName(run->GetRunDirectory(false)).c_str());
-    PrintSummary(run->GetDataPointCount() - first, (CTime::GetCurrentTime() - start).GetTotalSeconds(), simulated);
+    PrintSummary(run->GetDataPointCount() - first, (CTime::GetCurrentTime() - start).GetTotalSeconds(), sampleSeen);
     return 0;
 }
 
@@ -179,21 +196,23 @@ std::string RecordDetails()
            "  --virtual-time   the clock's waits pass at once (100 cycles of 5 s in moments)\n"
            "  --test-run DIR   pictures from Cell%04i.TGA / Laser%04i.BMP in DIR instead of a camera\n"
            "  --devices        sim (camera library, default), sim-server (camera server), none,\n"
-           "                   aravis (real GenICam cameras, in builds with Aravis; board and light simulated)\n"
+           "                   aravis (real GenICam cameras, in builds with Aravis)\n"
            "  --camera ID      the real camera to use (default: the first found; Fake_1: Aravis's fake)\n"
+           "  --board B        the board of beam and light: sim (default), none, or comedi[:DEVICE]\n"
+           "                   (a real DAQ board, default /dev/comedi0, in builds with comedi)\n"
            "  --params FILE    the parameter file to record with (default: Params.dat here)\n"
            "  --beam on        one laser focus in the middle of the picture, beam on\n"
            "  --sample S       what the simulated camera sees: neuron (a growing nerve cell),\n"
            "                   neuron:SEED, or a text file of the neuron's parameters (key = value:\n"
            "                   growth_speed, turn_rate, reach, wander, direction_deg, seed, ...);\n"
            "                   without it the still cell\n"
-           "  Prints the run file, then a summary: data points, elapsed seconds and, with simulated\n"
-           "  devices, how far the sample's growth cone grew and its final direction.\n";
+           "  Prints the run file, then a summary: data points, elapsed seconds and, when the simulated\n"
+           "  camera saw the --sample, how far its growth cone grew and its final direction.\n";
 }
 
 }  // namespace
 
 MORVAX_CLI_COMMAND(record, "record", "--count N [--virtual-time] [--test-run DIR] [--devices sim|sim-server|aravis|none] "
-                                     "[--camera ID] [--params FILE] [--beam on|off] [--sample neuron[:SEED]|FILE]",
+                                     "[--camera ID] [--board sim|comedi[:DEVICE]|none] [--params FILE] [--beam on|off] [--sample neuron[:SEED]|FILE]",
                    "records N data points into the active run as Play does; prints the run file", RunRecord,
                    RecordDetails)

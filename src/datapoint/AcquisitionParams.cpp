@@ -1,6 +1,9 @@
 #include "datapoint/AcquisitionParams.h"
 
 #include "framework/Archive.h"
+#include "imaging/Image.h"
+
+#include <algorithm>
 
 IMPLEMENT_DYNAMIC(CAcquisitionParams, CObject)
 
@@ -34,6 +37,21 @@ CSize CAcquisitionParams::LaserImageSize() const
     return {m_Width / b, m_Height / b};
 }
 
+CString CAcquisitionParams::PictureSizeProblem() const
+{
+    auto problem = [](const char* picture, CSize size) {
+        // Camera pictures hold 16 bits per pixel.
+        const uint64_t bytes = 2 * uint64_t(std::max<LONG>(size.cx, 0)) * uint64_t(std::max<LONG>(size.cy, 0));
+        if (bytes <= CImage::kLargestPictureBytes) return CString();
+        return Format("a %ldx%ld %s picture takes %llu MB, more than any camera delivers (%llu MB)", long(size.cx),
+                      long(size.cy), picture, static_cast<unsigned long long>(bytes >> 20),
+                      static_cast<unsigned long long>(CImage::kLargestPictureBytes >> 20));
+    };
+    CString why = problem("cell", CellImageSize());
+    if (why.empty() && m_SeparateLaserImage) why = problem("laser", LaserImageSize());
+    return why;
+}
+
 bool CAcquisitionParams::FitWindowToSensor(LONG columns, LONG rows)
 {
     if (m_XOrigin + m_Width > columns || m_YOrigin + m_Height > rows) {
@@ -55,6 +73,9 @@ bool CAcquisitionParams::FitWindowToSensor(LONG columns, LONG rows)
             if (v % laser || v % cell) return false;
         return true;
     };
+    // A window whose rounds lead nowhere is kept as it came: lowered again in every cycle it would
+    // shrink to nothing, and no picture could be read any more.
+    const LONG x = m_XOrigin, y = m_YOrigin, width = m_Width, height = m_Height;
     for (int round = 0; round < 10 && !compatible(); ++round) {
         for (LONG b : {laser, cell}) {
             raise(m_XOrigin, b);
@@ -64,6 +85,12 @@ bool CAcquisitionParams::FitWindowToSensor(LONG columns, LONG rows)
             lower(m_Width, b);
             lower(m_Height, b);
         }
+        if (m_Width <= 0 || m_Height <= 0) break;
     }
-    return compatible();
+    if (m_Width > 0 && m_Height > 0 && compatible()) return true;
+    m_XOrigin = x;
+    m_YOrigin = y;
+    m_Width = width;
+    m_Height = height;
+    return false;
 }

@@ -4,6 +4,7 @@
 
 #include "framework/Geometry.h"
 #include "framework/Object.h"
+#include "framework/String.h"
 
 class CArchive;
 
@@ -25,10 +26,14 @@ public:
     LONG UsableCellBinning() const { return UsableBinning(m_CellBinning); }
     LONG UsableLaserBinning() const { return UsableBinning(m_LaserBinning); }
     static LONG UsableBinning(LONG binning) { return binning > 0 ? binning : 1; }
+    // Why the camera window's pictures cannot be taken (a picture larger than any camera delivers);
+    // empty when they can.
+    CString PictureSizeProblem() const;
 
     // Fits the camera window to a sensor of columns x rows (a window beyond it becomes the whole
     // sensor) and rounds origin and size to multiples of both binnings, in at most 10 rounds.
-    // False when the window is still not compatible; the values stay as they are then.
+    // False when the rounds end without a compatible window (or would empty it); the window is then
+    // kept as the sensor fit left it.
     bool FitWindowToSensor(LONG columns, LONG rows);
 
     LONG m_CellExposure = 100;        // ms

@@ -301,6 +301,23 @@ std::unique_ptr<CImage> CDataPointDoc::ReadStoredPicture(PictureKind kind, CStri
     return image;
 }
 
+bool CDataPointDoc::ReadStoredPictureSize(PictureKind kind, CSize& size, CString* why) const
+{
+    const StoredPicture picture = GetStoredPicture(kind);
+    if (!picture.stored) {
+        if (why) *why = "no picture stored";
+        return false;
+    }
+    UINT width = 0, height = 0;
+    WORD bitsPerPixel = 0;
+    const bool bmp = picture.depth != 16;
+    if (!(bmp ? CImage::ReadBMPHeader(picture.path, width, height, bitsPerPixel, why)
+              : CImage::ReadTGAHeader(picture.path, width, height, why)))
+        return false;
+    size = CSize(static_cast<LONG>(width), static_cast<LONG>(height));
+    return true;
+}
+
 CSize CDataPointDoc::GetPixelScaleNm(PictureKind kind) const
 {
     const int64_t binning = kind == PictureKind::Laser ? m_Params.UsableLaserBinning() : m_Params.UsableCellBinning();
@@ -417,15 +434,23 @@ double CDataPointDoc::NmToPixelLength(double d) const
     return d / static_cast<double>(Divisor(m_Params.m_NmPerPixel.cx * int64_t{m_Params.UsableCellBinning()}));
 }
 
+void CDataPointDoc::NoteRecordChanged()
+{
+    SetModifiedFlag();
+    if (m_pRunDoc) m_pRunDoc->SetModifiedFlag();
+}
+
+bool CDataPointDoc::SaveModified()
+{
+    return m_pRunDoc || CDocument::SaveModified();
+}
+
 void CDataPointDoc::AddMessage(const CString& text)
 {
     m_Messages += text;
-    SetModifiedFlag();
+    NoteRecordChanged();
     ShowInMessagePane(text);
-    if (m_pRunDoc) {
-        m_pRunDoc->SetModifiedFlag();
-        m_pRunDoc->ShowMessages();
-    }
+    if (m_pRunDoc) m_pRunDoc->ShowMessages();
 }
 
 void CDataPointDoc::EditComment()
@@ -435,8 +460,7 @@ void CDataPointDoc::EditComment()
     if (dlg.DoModal() != IDOK) return;
     if (dlg.m_Comment != m_Comment) {
         m_Comment = dlg.m_Comment;
-        SetModifiedFlag();
-        if (m_pRunDoc) m_pRunDoc->SetModifiedFlag();
+        NoteRecordChanged();
     }
     if (m_pRunDoc) m_pRunDoc->ShowComments();
 }

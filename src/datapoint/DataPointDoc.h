@@ -78,6 +78,9 @@ public:
     // Reads a stored picture in its depth on disk, past the cache; null (with why) when it was not
     // stored or its file is missing, unreadable or of another size than the parameters give.
     std::unique_ptr<CImage> ReadStoredPicture(PictureKind kind, CString* why = nullptr) const;
+    // The size of a stored picture as its file's header gives it; false (with why) when the picture
+    // was not stored or its file cannot be read.
+    bool ReadStoredPictureSize(PictureKind kind, CSize& size, CString* why = nullptr) const;
     // The size of one picture pixel in nm: X and Y [nm/pix] times the binning the picture was taken
     // with (the cone picture is cut from the cell picture).
     CSize GetPixelScaleNm(PictureKind kind) const;
@@ -102,6 +105,12 @@ public:
     // Tells path where this data point's picture lies on the camera, and how big it is, for the
     // voltages of its foci.
     void PlaceOnCamera(CBeamPath& path) const;
+
+    // The record changed (a laser path, a comment, a message): the run holds the change and writes
+    // it (by the next cycle while recording); the data point stays marked until it is on disk.
+    void NoteRecordChanged();
+    // A data point of a run never asks to be saved on its own: its run holds its changes.
+    bool SaveModified() override;
 
     // Appends to the message log, shows the text in the status bar and refreshes the run's text window.
     void AddMessage(const CString& text);

@@ -87,7 +87,7 @@ void CDataPointDoc::AddLaserFocus(LONG x, LONG y, LONG dx, LONG dy)
                                 services->GetBeamStopTemplate());
     if (!m_pLaserPath) m_pLaserPath = std::make_unique<CBeamPath>();
     m_pLaserPath->AddStop(focus);
-    SetModifiedFlag();
+    NoteRecordChanged();
     PassLaserPathToBeamControl();
     UpdateAllViews(nullptr, 0, focus);
 }
@@ -96,7 +96,7 @@ void CDataPointDoc::DeleteLaserFocus(CDataPointObject* focus)
 {
     if (!m_pLaserPath || !m_pRunDoc || !m_pLaserPath->Remove(focus)) return;
     delete focus;
-    SetModifiedFlag();
+    NoteRecordChanged();
     PassLaserPathToBeamControl();
     UpdateAllViews(nullptr);
 }
@@ -108,7 +108,7 @@ void CDataPointDoc::AddSplinePoint(LONG x, LONG y)
     if (!focus) return;
     const CPoint nm = PixelToNm(CPoint(x, y));
     focus->AddPoint(nm.x, nm.y, m_Params.m_NmPerPixel.cx, m_Params.m_NmPerPixel.cy, m_Params.m_CellBinning);
-    SetModifiedFlag();
+    NoteRecordChanged();
     PassLaserPathToBeamControl();
     UpdateAllViews(nullptr);
 }
@@ -122,7 +122,7 @@ void CDataPointDoc::DragHandle(CPoint from, CPoint to, CDataPointObject*& focus,
     const CPoint bottomRight = PixelToNm(CPoint(static_cast<LONG>(cell->Width()), static_cast<LONG>(cell->Height())));
     const CPoint delta = PixelToNm(to) - PixelToNm(from);
     static_cast<CBeamStop*>(focus)->MoveHandle(delta, CRect(topLeft, bottomRight), handle);
-    SetModifiedFlag();
+    NoteRecordChanged();
     PassLaserPathToBeamControl();
     UpdateAllViews(nullptr, 0, focus);
     focus->RecalcRect();

@@ -11,6 +11,11 @@ RecordFileStatus LoadRecordFile(const CString& path, const std::function<void(CA
         CArchive ar(std::move(bytes));
         ar.m_strFileName = path;
         read(ar);
+        // A record is recognised only when it reads exactly to its end: a longer file has another layout.
+        if (ar.BytesLeft() != 0) {
+            reason = Format("%zu bytes after the end of the record", ar.BytesLeft());
+            return RecordFileStatus::BadRecord;
+        }
     } catch (const CArchiveException& e) {
         reason = e.what();
         return RecordFileStatus::BadRecord;

@@ -13,7 +13,8 @@ enum class RecordFileStatus {
     BadRecord,   // the archive refused the contents (short, malformed, unknown class, ...)
 };
 
-// Reads path and runs read over it. reason tells why it failed (without the path).
+// Reads path and runs read over it; a file with bytes after the record is refused. reason tells why
+// it failed (without the path).
 RecordFileStatus LoadRecordFile(const CString& path, const std::function<void(CArchive&)>& read, CString& reason);
 // Runs write into memory and writes the bytes to path; false with the reason.
 bool StoreRecordFile(const CString& path, const std::function<void(CArchive&)>& write, CString& reason);

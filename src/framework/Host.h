@@ -112,8 +112,16 @@ public:
     // Runs the event loop of app until the main window closes; returns the exit code.
     virtual int Run(CWinApp& app) = 0;
 
+    // A person is there to answer a message box, and the program is not ending on a signal.
+    virtual bool CanAskUser() const { return false; }
+    // A failure at shutdown that must end the process with exit code 1 (the application object is
+    // gone by then; the host outlives it).
+    void NoteShutdownFailure() { m_bShutdownFailed = true; }
+    bool ShutdownFailed() const { return m_bShutdownFailed; }
+
 private:
     CString m_Clipboard;
+    bool m_bShutdownFailed = false;
 };
 
 // The process-wide host; the headless host until one is installed.

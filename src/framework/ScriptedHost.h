@@ -65,6 +65,9 @@ public:
     void CancelProgressAt(int step) { m_CancelProgressAt = step; }
     // Creation of windows of this class (or derived from it) fails.
     void FailCreation(const CRuntimeClass* cls) { m_FailingClasses.insert(cls); }
+    // Whether a person answers the boxes (they are recorded either way); true unless told.
+    void SetUserPresent(bool present) { m_UserPresent = present; }
+    bool CanAskUser() const override { return m_UserPresent; }
 
     const std::vector<MessageRecord>& Messages() const { return m_Messages; }
     std::vector<CString> MessageTexts() const;
@@ -117,6 +120,7 @@ private:
     std::vector<CString> m_FolderTitles;
     std::vector<CString> m_OfferedFileNames;
     int m_WaitCursor = 0;
+    bool m_UserPresent = true;
     std::vector<ProgressRecord> m_Progresses;
     std::optional<int> m_CancelProgressAt;
 };

@@ -37,6 +37,10 @@ public:
     // The maximum value of the depth: 1, 255 or 65535.
     WORD White() const;
 
+    // The largest picture the program makes, in bytes: more than any camera delivers and any screen
+    // shows; a larger one is refused with its size instead of being allocated.
+    static constexpr uint64_t kLargestPictureBytes = uint64_t{512} << 20;
+
     // The planes, row by row (index x + y · width; bit plane: words per row per row); null when the
     // depth does not use them.
     WORD* Buffer16() { return m_pBuffer16; }
@@ -90,6 +94,8 @@ public:
     // be written (the old file is then unchanged).
     bool WriteTGA(const CString& path, CString* why = nullptr) const;
     bool ReadTGA(const CString& path, CString* why = nullptr);  // into a 16-bit picture
+    // The size in a TGA file's header (the same checks as ReadTGA).
+    static bool ReadTGAHeader(const CString& path, UINT& width, UINT& height, CString* why = nullptr);
     // rect: right and bottom inclusive; an empty rectangle means the whole picture.
     bool WriteBMP(const CString& path, CRect rect = CRect(), CString* why = nullptr) const;
     // mode 0: re-create at the file's size when the file does not fit; 1: keep the picture's size;

@@ -162,20 +162,41 @@ bool CImage::WriteTGA(const CString& path, CString* why) const
     return file.Commit(why);
 }
 
+namespace {
+
+// The header of a 16-bit grey TGA file, checked against the bytes after it; the file is left at
+// the first pixel.
+bool ReadTgaHeader(std::FILE* file, UINT& width, UINT& height, CString* why)
+{
+    BYTE header[kTgaHeaderBytes];
+    if (std::fread(header, 1, sizeof header, file) != sizeof header) return Fail(why, "the header is truncated");
+    const bool zerosOk = std::all_of(header + 3, header + 12, [](BYTE b) { return b == 0; });
+    if (header[0] != 0 || header[1] != 0 || header[2] != 3 || !zerosOk || header[16] != 16 || header[17] != 0)
+        return Fail(why, "not a 16-bit grey TGA file");
+    width = Le16(header + 12);
+    height = Le16(header + 14);
+    if (width == 0 || height == 0) return Fail(why, "width or height is 0");
+    if (BytesLeft(file) < static_cast<uint64_t>(width) * height * 2)
+        return Fail(why, "the file is shorter than its header says");
+    return true;
+}
+
+}  // namespace
+
+bool CImage::ReadTGAHeader(const CString& path, UINT& width, UINT& height, CString* why)
+{
+    File file(OpenPictureFile(path, why));
+    return file && ReadTgaHeader(file.get(), width, height, why);
+}
+
 bool CImage::ReadTGA(const CString& path, CString* why)
 {
     if (m_Depth != 16) return Fail(why, "the picture is not 16-bit");
     File file(OpenPictureFile(path, why));
     if (!file) return false;
-    BYTE header[kTgaHeaderBytes];
-    if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) return Fail(why, "the header is truncated");
-    const bool zerosOk = std::all_of(header + 3, header + 12, [](BYTE b) { return b == 0; });
-    if (header[0] != 0 || header[1] != 0 || header[2] != 3 || !zerosOk || header[16] != 16 || header[17] != 0)
-        return Fail(why, "not a 16-bit grey TGA file");
-    const UINT width = Le16(header + 12), height = Le16(header + 14);
-    if (width == 0 || height == 0) return Fail(why, "width or height is 0");
+    UINT width = 0, height = 0;
+    if (!ReadTgaHeader(file.get(), width, height, why)) return false;
     const size_t pixels = static_cast<size_t>(width) * height;
-    if (BytesLeft(file.get()) < pixels * 2) return Fail(why, "the file is shorter than its header says");
 
     // All rows in one read straight into the plane; the file's little-endian values need putting
     // in the machine's order (in place) only on a big-endian machine.

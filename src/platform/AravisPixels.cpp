@@ -109,8 +109,9 @@ bool ConvertToMono16(uint32_t format, const uint8_t* frame, size_t frameBytes, s
 bool ConvertWindowToMono16(uint32_t format, const uint8_t* frame, size_t frameBytes, int32_t frameWidth,
                            int32_t frameHeight, const PixelWindow& window, uint16_t* out)
 {
+    // In 64 bits: a window near the largest coordinates must not wrap round into the frame.
     if (window.x < 0 || window.y < 0 || window.width < 1 || window.height < 1 ||
-        window.x + window.width > frameWidth || window.y + window.height > frameHeight ||
+        int64_t{window.x} + window.width > frameWidth || int64_t{window.y} + window.height > frameHeight ||
         frameBytes < MonoFrameBytes(format, static_cast<size_t>(frameWidth) * static_cast<size_t>(frameHeight)))
         return false;
     const auto pixel = [frameWidth](int32_t x, int32_t y) { return static_cast<size_t>(y) * frameWidth + x; };

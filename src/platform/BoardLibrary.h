@@ -4,6 +4,7 @@
 // A status of 0 is success, a negative one an error, a positive one a warning.
 
 #include <cstdint>
+#include <string>
 
 namespace BoardStatus {
 constexpr int16_t kOk = 0;
@@ -14,11 +15,16 @@ constexpr int16_t kLineNotOutput = -4;    // a line written before it was config
 constexpr int16_t kBadRate = -5;          // update rate, timebase or update interval
 constexpr int16_t kNoWaveform = -6;       // a group started before a buffer was loaded
 constexpr int16_t kBadArgument = -7;      // any other argument out of range
+constexpr int16_t kDeviceRefused = -8;    // the device refused the request (the reason says why)
+constexpr int16_t kUnderrun = -9;         // the waveform output ran dry before it was fed
 constexpr int16_t kVoltageClipped = 1;    // warning: an output voltage beyond the output range was limited
 }  // namespace BoardStatus
 
 // What a status means, in words (for the error reporter).
 const char* BoardStatusText(int16_t status);
+
+// A channel list of the waveform calls: 1 to outputs channels, each below outputs, none twice.
+bool ValidChannelList(int16_t count, const int16_t* channels, int outputs);
 
 class BoardLibrary {
 public:
@@ -50,6 +56,14 @@ public:
                                   uint32_t updateInterval, int16_t mode) = 0;
     // Operation 1 starts the group, 0 stops it and clears the waveform.
     virtual int16_t WFM_Group_Control(int16_t device, int16_t group, int16_t operation) = 0;
+
+    // The buffer registered by WFM_Load was rewritten in place (same length) while the group plays.
+    // A board that reads the buffer in place needs nothing; one that keeps its own copy takes the new
+    // samples from here, starting with a whole period.
+    virtual void BufferRewritten(int16_t /*device*/) {}
+    // The system's words for why the last failed call failed; empty when there is nothing to add to
+    // the status text.
+    virtual std::string LastFailureReason() const { return {}; }
 };
 
 // The board of this process: a simulated board unless another was installed.

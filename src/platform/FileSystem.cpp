@@ -8,8 +8,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <random>
+#include <mutex>
 #include <new>
+#include <random>
+#include <set>
+#include <signal.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -50,7 +53,52 @@ mode_t NewFileMode(const std::string& path)
 
 constexpr char kNotARegularFile[] = "Not a regular file";
 constexpr char kTemporaryPrefix[] = ".morvax-";
+constexpr size_t kTemporaryPrefixLength = sizeof kTemporaryPrefix - 1;
 constexpr size_t kTemporaryRandom = 6;
+
+// The process id in a temporary's name ".morvax-<pid>-XXXXXX"; 0 for a name without one (written
+// before names said their writer) or for a name that is not ours.
+pid_t TemporaryFileWriter(const std::string& name)
+{
+    if (name.compare(0, kTemporaryPrefixLength, kTemporaryPrefix) != 0) return 0;
+    const size_t dash = name.find('-', kTemporaryPrefixLength);
+    if (dash == std::string::npos || dash == kTemporaryPrefixLength || dash > kTemporaryPrefixLength + 9 ||
+        name.size() != dash + 1 + kTemporaryRandom)
+        return 0;
+    pid_t pid = 0;
+    for (size_t i = kTemporaryPrefixLength; i < dash; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return 0;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return pid;
+}
+
+// Removes, once per process and directory, the temporaries that processes which no longer exist
+// left there (killed between creating and renaming them). Those of live processes stay.
+void SweepTemporariesOfEndedProcesses(const std::string& directory)
+{
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!swept.insert(directory).second) return;
+    }
+    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t writer = TemporaryFileWriter(entry->d_name);
+        if (writer > 0 && writer != ::getpid() && ::kill(writer, 0) != 0 && errno == ESRCH)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// The start of the name of a temporary of this process in directory; a random part follows.
+std::string TemporaryStem(const std::string& directory)
+{
+    SweepTemporariesOfEndedProcesses(directory);
+    return directory + kTemporaryPrefix + std::to_string(::getpid()) + "-";
+}
 
 std::string RandomName(size_t length)
 {
@@ -122,6 +170,29 @@ bool MakeDirectory(const std::string& path, std::string* reason)
     if (::mkdir(path.c_str(), 0777) == 0) return true;
     const int err = errno;
     if (err == EEXIST && IsDirectory(path)) return true;
+    return Failed(reason, err);
+}
+
+bool MakeDirectories(const std::string& path, std::string* reason)
+{
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const size_t slash = trimmed.rfind('/');
+    // A parent that exists, as whatever it is, leaves the answer to the directory itself.
+    struct stat st {};
+    if (slash != std::string::npos && slash > 0) {
+        const std::string parent = trimmed.substr(0, slash);
+        if (::stat(parent.c_str(), &st) != 0 && !MakeDirectories(parent, reason)) return false;
+    }
+    return MakeDirectory(path, reason);
+}
+
+bool MakeNewDirectory(const std::string& path, bool& existed, std::string* reason)
+{
+    existed = false;
+    if (::mkdir(path.c_str(), 0777) == 0) return true;
+    const int err = errno;
+    existed = err == EEXIST;
     return Failed(reason, err);
 }
 
@@ -254,8 +325,9 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
 
 bool IsTemporaryFileName(const std::string& name)
 {
-    return name.size() == sizeof kTemporaryPrefix - 1 + kTemporaryRandom &&
-           name.compare(0, sizeof kTemporaryPrefix - 1, kTemporaryPrefix) == 0;
+    return (name.size() == kTemporaryPrefixLength + kTemporaryRandom &&
+            name.compare(0, kTemporaryPrefixLength, kTemporaryPrefix) == 0) ||
+           TemporaryFileWriter(name) > 0;
 }
 
 AtomicFileWriter::~AtomicFileWriter()
@@ -287,7 +359,7 @@ bool AtomicFileWriter::Open(const std::string& path, std::string* reason)
     m_Fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (m_Fd < 0) {
         // File systems without unnamed files get a temporary of ours, named independently of the target.
-        std::string name = directory + kTemporaryPrefix + std::string(kTemporaryRandom, 'X');
+        std::string name = TemporaryStem(directory) + std::string(kTemporaryRandom, 'X');
         m_Fd = ::mkostemp(name.data(), O_CLOEXEC);
         if (m_Fd < 0) return Failed(reason, errno);
         m_TempPath = name;
@@ -317,8 +389,9 @@ bool AtomicFileWriter::Commit(std::string* reason)
     if (!err && m_TempPath.empty()) {
         // The unnamed file gets a name of ours, then takes the target's place.
         const std::string self = "/proc/self/fd/" + std::to_string(m_Fd);
+        const std::string stem = TemporaryStem(directory);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string name = directory + kTemporaryPrefix + RandomName(kTemporaryRandom);
+            std::string name = stem + RandomName(kTemporaryRandom);
             if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 m_TempPath = name;
                 break;
@@ -389,7 +462,7 @@ bool ReplacingFile::Create(const std::string& path, std::string* reason)
         return false;
     }
     // A library opens the file by name, so it needs one: ours, hidden from listings and run sizes.
-    std::string name = DirectoryOfFile(m_Path) + kTemporaryPrefix + std::string(kTemporaryRandom, 'X');
+    std::string name = TemporaryStem(DirectoryOfFile(m_Path)) + std::string(kTemporaryRandom, 'X');
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return Failed(reason, errno);
     m_Fd = fd;

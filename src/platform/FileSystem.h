@@ -14,6 +14,11 @@ std::string CurrentDirectory();
 bool ChangeDirectory(const std::string& path, std::string* reason = nullptr);
 // True when path is a directory after the call (made now or already there).
 bool MakeDirectory(const std::string& path, std::string* reason = nullptr);
+// The same, making the missing parent directories first.
+bool MakeDirectories(const std::string& path, std::string* reason = nullptr);
+// Makes a directory that did not exist: false when it was there already (existed set) or cannot be
+// made. Two processes asking for the same name never both succeed.
+bool MakeNewDirectory(const std::string& path, bool& existed, std::string* reason = nullptr);
 
 bool IsDirectory(const std::string& path);
 // The directory part of a file path, with its trailing slash ("./" for a bare file name).
@@ -50,13 +55,15 @@ std::FILE* OpenRegularFileStream(const std::string& path, std::string* reason = 
 // is not read forever).
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* reason = nullptr);
 
-// The name every temporary file of ours has ("." and a fixed number of characters, whatever the
-// target's name): never listed as data, never counted in a run's size.
+// The name every temporary file of ours has (".morvax-<process id>-" and six characters, whatever
+// the target's name; older ones lack the process id): never listed as data, never counted in a
+// run's size. A process that makes a temporary in a directory first removes there the temporaries
+// of processes that no longer exist (a kill between making and renaming one leaves it behind).
 bool IsTemporaryFileName(const std::string& name);
 
 // A file written as a whole. The bytes go to a temporary file beside the target that has no name
-// while it is written (a killed process leaves nothing behind); Commit flushes it to disk and puts it
-// in place of the target in one rename. Until then, and on any failure, the target stays as it was.
+// while it is written; Commit flushes it to disk, names it as a temporary of this process and puts
+// it in place of the target in one rename. Until then, and on any failure, the target stays as it was.
 // A symbolic link is followed: the file it points to is replaced and the link stays. A target that
 // exists and is not a regular file, and a link loop, are refused.
 class AtomicFileWriter {

@@ -72,17 +72,6 @@ int16_t SimulatedBoard::Record(Call call)
     return status;
 }
 
-bool SimulatedBoard::ValidChannels(int16_t count, const int16_t* channels) const
-{
-    if (count < 1 || count > kAnalogueChannels || !channels) return false;
-    for (int i = 0; i < count; ++i) {
-        if (channels[i] < 0 || channels[i] >= kAnalogueChannels) return false;
-        for (int j = 0; j < i; ++j)
-            if (channels[j] == channels[i]) return false;
-    }
-    return true;
-}
-
 int16_t SimulatedBoard::AO_VWrite(int16_t device, int16_t channel, double volts)
 {
     if (int16_t failed = Record({"AO_VWrite", {double(device), double(channel), volts}, {}})) return failed;
@@ -137,7 +126,7 @@ int16_t SimulatedBoard::WFM_DB_Config(int16_t device, int16_t channelCount, cons
     if (channels && channelCount > 0) call.channels.assign(channels, channels + channelCount);
     if (int16_t failed = Record(std::move(call))) return failed;
     if (device != kDevice) return BoardStatus::kNoDevice;
-    if (!ValidChannels(channelCount, channels)) return BoardStatus::kBadChannel;
+    if (!ValidChannelList(channelCount, channels, kAnalogueChannels)) return BoardStatus::kBadChannel;
     if (mode != 0 && mode != 1) return BoardStatus::kBadArgument;
     m_DoubleBufferMode = mode;
     return BoardStatus::kOk;
@@ -149,7 +138,7 @@ int16_t SimulatedBoard::WFM_Group_Setup(int16_t device, int16_t channelCount, co
     if (channels && channelCount > 0) call.channels.assign(channels, channels + channelCount);
     if (int16_t failed = Record(std::move(call))) return failed;
     if (device != kDevice) return BoardStatus::kNoDevice;
-    if (!ValidChannels(channelCount, channels)) return BoardStatus::kBadChannel;
+    if (!ValidChannelList(channelCount, channels, kAnalogueChannels)) return BoardStatus::kBadChannel;
     if (group < 1) return BoardStatus::kBadArgument;
     m_Group = group;
     return BoardStatus::kOk;
@@ -164,7 +153,7 @@ int16_t SimulatedBoard::WFM_Load(int16_t device, int16_t channelCount, const int
     if (channels && channelCount > 0) call.channels.assign(channels, channels + channelCount);
     if (int16_t failed = Record(std::move(call))) return failed;
     if (device != kDevice) return BoardStatus::kNoDevice;
-    if (!ValidChannels(channelCount, channels)) return BoardStatus::kBadChannel;
+    if (!ValidChannelList(channelCount, channels, kAnalogueChannels)) return BoardStatus::kBadChannel;
     if (!buffer || count == 0) return BoardStatus::kBadArgument;
     m_Buffer = buffer;
     m_BufferCount = count;

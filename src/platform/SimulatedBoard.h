@@ -44,6 +44,9 @@ public:
     int16_t WFM_ClockRate(int16_t device, int16_t group, int16_t whichClock, int16_t timebase,
                           uint32_t updateInterval, int16_t mode) override;
     int16_t WFM_Group_Control(int16_t device, int16_t group, int16_t operation) override;
+    // Counted, not recorded: this board reads the buffer in place and needs no word of a rewrite.
+    void BufferRewritten(int16_t /*device*/) override { ++m_BufferRewrites; }
+    int BufferRewrites() const { return m_BufferRewrites; }
 
     // Told at every call before it takes effect, while the board still holds what it held since the
     // call before: a coupled simulator (the scene) follows the light and the beam through it.
@@ -76,7 +79,6 @@ public:
 
 private:
     int16_t Record(Call call);
-    bool ValidChannels(int16_t count, const int16_t* channels) const;
 
     std::vector<Call> m_Calls;
     mutable std::function<void()> m_CallObserver;
@@ -92,4 +94,5 @@ private:
     uint32_t m_BufferCount = 0;
     double m_UpdateRate = 0;
     bool m_Playing = false;
+    int m_BufferRewrites = 0;
 };

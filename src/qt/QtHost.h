@@ -73,6 +73,7 @@ public:
     void RequestEnd();
     // Whether somebody can answer questions; false on the offscreen and minimal platforms.
     void SetUserPresent(bool present) { m_bUserPresent = present; }
+    bool CanAskUser() const override { return m_bUserPresent && m_nEndRequests == 0; }
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -31,6 +31,7 @@ public:
     }
 
     bool MayHold(int number) const { return !m_Listed || m_Numbers.count(number) > 0; }
+    int Highest() const { return m_Numbers.empty() ? 0 : *m_Numbers.rbegin(); }
 
 private:
     bool m_Listed = false;
@@ -131,6 +132,11 @@ void CDataPointMap::SerializeDataPoints(CArchive& ar, WORD count)
         Store(n, dp.release());
     }
     EnforceCacheLimit();
+}
+
+int CDataPointMap::HighestStoredNumber(const CString& directory)
+{
+    return DataPointFiles(directory).Highest();
 }
 
 void CDataPointMap::Remove(const CDataPointDoc* dp)

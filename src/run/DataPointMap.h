@@ -2,6 +2,7 @@
 // The data points of a run by number. It owns them, loads a data point from its file when it is
 // asked for one it does not hold, and keeps the pictures of only the most recently used ones.
 
+#include "framework/String.h"
 #include "framework/Types.h"
 
 #include <cstddef>
@@ -35,6 +36,9 @@ public:
     // The data point table of the run record: the count n, then for 1..n "Y" and the data point's
     // record, or "N" for one that cannot be had.
     void SerializeDataPoints(CArchive& ar, WORD count);
+
+    // The highest number of a data point record in directory ("Data%04i.ndp"); 0 when there is none.
+    static int HighestStoredNumber(const CString& directory);
 
     // Forgets dp without destroying it (it is being destroyed).
     void Remove(const CDataPointDoc* dp);

@@ -15,6 +15,9 @@
 #include "run/RunExportCommands.h"
 #include "run/ViewRoles.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 IMPLEMENT_SERIAL(CRunDoc, CDocument, 1)
 
 bool CRunDoc::s_ActiveRunTaken = false;
@@ -122,7 +125,53 @@ void CRunDoc::Serialize(CArchive& ar)
     // The run's files are where the run file is now.
     if (!ar.m_strFileName.empty()) m_RunDirectory = DirectoryOfFile(ar.m_strFileName);
     m_DataPoints.SerializeDataPoints(ar, m_DataPointCount);
+    // Data points stored after the last save of a recording that was killed are loaded from their
+    // own records.
+    if (!ar.m_strFileName.empty())
+        m_DataPointCount = static_cast<WORD>(
+            std::max<int>(m_DataPointCount, CDataPointMap::HighestStoredNumber(m_RunDirectory)));
+    ShowTextWindowWhenAnnotated();
+    UpdateTitle();
+}
 
+bool CRunDoc::OnOpenDocument(const CString& path)
+{
+    if (!FileExists(path) && !IsDirectory(path)) {
+        DeleteContents();
+        if (!OpenFromDataPointRecords(path)) return CDocument::OnOpenDocument(path);  // reports the missing file
+        SetModifiedFlag(false);
+        return true;
+    }
+    return CDocument::OnOpenDocument(path);
+}
+
+bool CRunDoc::OpenFromDataPointRecords(const CString& runFile)
+{
+    const CString directory = DirectoryOfFile(runFile);
+    const int highest = CDataPointMap::HighestStoredNumber(directory);
+    if (highest == 0) return false;
+    SetInactive();
+    m_RunDirectory = directory;
+    m_DataPointCount = static_cast<WORD>(highest);
+    m_StoreCounter = 0;
+    // "R<number>/": the folder's own name.
+    const size_t slash = directory.find_last_of('/', directory.size() >= 2 ? directory.size() - 2 : 0);
+    const CString folder = directory.substr(slash == CString::npos ? 0 : slash + 1);
+    m_RunNumber = folder.size() > 2 && folder[0] == 'R' ? std::atoi(folder.c_str() + 1) : -1;
+    // The run started when its first data point was taken (elapsed time 0).
+    for (int n = 1; n <= highest; ++n) {
+        CDataPointDoc* dp = nullptr;
+        if (!m_DataPoints.GetDataPoint(n, dp)) continue;
+        m_RunStart = dp->m_Time + CTimeSpan(-dp->m_Elapsed.GetTotalSeconds());
+        break;
+    }
+    ShowTextWindowWhenAnnotated();
+    UpdateTitle();
+    return true;
+}
+
+void CRunDoc::ShowTextWindowWhenAnnotated()
+{
     bool annotated = false;
     for (const auto& entry : m_DataPoints.Items())
         if (!entry.second->m_Comment.empty() || !entry.second->m_Messages.empty()) annotated = true;
@@ -130,7 +179,6 @@ void CRunDoc::Serialize(CArchive& ar)
         m_MessagesVisible = m_CommentsVisible = true;
         ShowCommentText();
     }
-    UpdateTitle();
 }
 
 CString CRunDoc::GetRunDirectory(bool create)
@@ -231,6 +279,10 @@ void CRunDoc::AddDataPoint(std::unique_ptr<CDataPointDoc> dp)
             }
             added->CreatePreview(shrink);
             added->Save(directory);
+            // A killed recording loses nothing: the data points stored after the last save are
+            // found by their records when the run is opened, and changes to earlier data points
+            // (a laser path, a comment), which only the run file holds, reach it with this cycle.
+            if (HasUnsavedDataPointChanges(added)) Save();
         }
     }
     if (!written) added->PrepareImages();
@@ -251,9 +303,18 @@ bool CRunDoc::Save()
     if (!StoreRecordFile("CRunDoc", "Save", GetRunFileName(directory), [this](CArchive& ar) { Serialize(ar); }))
         return false;
     if (CSystemServices* services = GetSystemServices()) services->SaveParameters(directory + "Params.dat");
+    // The run file holds every data point's changes now.
+    for (const auto& entry : m_DataPoints.Items()) entry.second->SetModifiedFlag(false);
     SetModifiedFlag(false);
     UpdateTitle();
     return true;
+}
+
+bool CRunDoc::HasUnsavedDataPointChanges(const CDataPointDoc* newest) const
+{
+    for (const auto& entry : m_DataPoints.Items())
+        if (entry.second != newest && entry.second->IsModified()) return true;
+    return false;
 }
 
 void CRunDoc::OnIdle()

@@ -29,9 +29,15 @@ public:
     ~CRunDoc() override;
 
     // The run record. Reading makes the run inactive, takes the directory of the file being read as
-    // the run directory (a moved run finds its files) and shows the text window when a data point
-    // has a comment or messages.
+    // the run directory (a moved run finds its files), counts the data point records stored there
+    // after the run file was written (a recording that ended without its last save) and shows the
+    // text window when a data point has a comment or messages.
     void Serialize(CArchive& ar) override;
+    // A run whose file is missing (a recording killed before it was written) opens from the data
+    // point records of its folder.
+    bool OnOpenDocument(const CString& path) override;
+    // That opening from the folder of runFile; false when the folder holds no data point record.
+    bool OpenFromDataPointRecords(const CString& runFile);
     bool OnNewDocument() override;
     // Keeps the run's own title.
     void SetPathName(const CString& path, bool addToMRU = true) override;
@@ -149,6 +155,9 @@ private:
 
     void SetInactive();
     void OpenWindowOn(CDataPointDoc* dp);
+    // Whether a data point other than the newest one has changes that are not on disk.
+    bool HasUnsavedDataPointChanges(const CDataPointDoc* newest) const;
+    void ShowTextWindowWhenAnnotated();
     // Writes the text made by writeText into name in the run directory, as a whole; the file, or empty.
     CString WriteTextFile(const char* operation, const char* name, const std::function<void(const TextSink&)>& writeText);
     // The largest focus number the laser paths claim.

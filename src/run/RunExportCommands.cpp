@@ -25,6 +25,8 @@ void ExportRunPicturesAsTiff(CRunDoc& run)
     }
     if (!result.error.empty())
         AfxMessageBox("CRunDoc::ExportTiff: " + result.error, MB_OK | MB_ICONEXCLAMATION);
+    else if (!result.missing.empty())
+        AfxMessageBox("CRunDoc::ExportTiff: " + MissingPicturesText(result.missing), MB_OK | MB_ICONEXCLAMATION);
     else if (!result.cancelled && result.files.empty())
         AfxMessageBox("The run has no stored pictures to export.", MB_OK | MB_ICONINFORMATION);
 }

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unistd.h>
 
@@ -42,17 +43,24 @@ std::string JoinPath(const std::string& directory, const std::string& name)
 }
 
 // The data points of from..to that have a picture of kind, grouped into files: the first picture's
-// size, depth and scale make the main file, every other combination a file named after its size.
-std::vector<Stack> PlanStacks(CRunDoc& run, PictureKind kind, int from, int to)
+// size (as its file gives it), depth and scale make the main file, every other combination a file
+// named after its size. Pictures whose files cannot be read are noted in missing.
+std::vector<Stack> PlanStacks(CRunDoc& run, PictureKind kind, const TiffExportRequest& request,
+                              std::vector<MissingPicture>& missing)
 {
     std::vector<Stack> stacks;
     std::set<std::string> names;
-    const int last = std::min(to, run.GetDataPointCount());
-    for (int n = std::max(from, 1); n <= last; ++n) {
+    const int last = std::min(request.to, run.GetDataPointCount());
+    for (int n = std::max(request.from, 1); n <= last; ++n) {
         CDataPointDoc* dp = nullptr;
         if (!run.GetDataPoint(n, dp)) continue;
-        const CDataPointDoc::StoredPicture picture = dp->GetStoredPicture(kind);
-        if (!picture.stored || picture.size.cx <= 0 || picture.size.cy <= 0) continue;
+        CDataPointDoc::StoredPicture picture = dp->GetStoredPicture(kind);
+        if (!picture.stored) continue;
+        CString why;
+        if (!dp->ReadStoredPictureSize(kind, picture.size, &why)) {
+            missing.push_back({n, picture.path, why});
+            continue;
+        }
         const CSize scale = dp->GetPixelScaleNm(kind);
         auto stack =
             std::find_if(stacks.begin(), stacks.end(), [&](const Stack& s) { return s.Holds(picture, scale); });
@@ -63,7 +71,7 @@ std::vector<Stack> PlanStacks(CRunDoc& run, PictureKind kind, int from, int to)
             if (!stacks.empty()) name += "_" + size;
             for (int k = 2; names.count(name); ++k) name = Format("%s_%s_%d", PictureKindName(kind), size.c_str(), k);
             names.insert(name);
-            added.name = name + ".ome.tif";
+            added.name = name + (request.imagej ? ".tif" : ".ome.tif");
             stacks.push_back(std::move(added));
             stack = stacks.end() - 1;
         }
@@ -75,6 +83,22 @@ std::vector<Stack> PlanStacks(CRunDoc& run, PictureKind kind, int from, int to)
 CString Micrometres(LONG nm)
 {
     return FormatFixed(nm / 1000.0, 3);
+}
+
+// The seconds between consecutive planes when they are all the same; none for a single plane or an
+// irregular cycle (skipped cycles, a store cycle that changed).
+std::optional<int64_t> RegularInterval(const Stack& stack)
+{
+    const std::vector<CDataPointDoc*>& planes = stack.dataPoints;
+    if (planes.size() < 2) return std::nullopt;
+    auto step = [&planes](size_t t) {
+        return planes[t]->m_Elapsed.GetTotalSeconds() - planes[t - 1]->m_Elapsed.GetTotalSeconds();
+    };
+    const int64_t interval = step(1);
+    for (size_t t = 2; t < planes.size(); ++t)
+        if (step(t) != interval) return std::nullopt;
+    if (interval <= 0) return std::nullopt;
+    return interval;
 }
 
 // The OME-XML of a stack: one image, its pixels with the physical pixel size, one plane per data
@@ -98,7 +122,10 @@ std::string OmeXml(const Stack& stack, const CTime& runStart)
                   "SizeX=\"%ld\" SizeY=\"%ld\" SizeZ=\"1\" SizeC=\"1\" SizeT=\"%zu\" ",
                   type, stack.depth, long(stack.size.cx), long(stack.size.cy), planes);
     xml += "PhysicalSizeX=\"" + Micrometres(stack.scaleNm.cx) + "\" PhysicalSizeXUnit=\"\xC2\xB5m\" PhysicalSizeY=\"" +
-           Micrometres(stack.scaleNm.cy) + "\" PhysicalSizeYUnit=\"\xC2\xB5m\">\n";
+           Micrometres(stack.scaleNm.cy) + "\" PhysicalSizeYUnit=\"\xC2\xB5m\"";
+    if (const std::optional<int64_t> interval = RegularInterval(stack))
+        xml += Format(" TimeIncrement=\"%lld\" TimeIncrementUnit=\"s\"", static_cast<long long>(*interval));
+    xml += ">\n";
     xml += Format("<Channel ID=\"Channel:0:0\" Name=\"%s\" SamplesPerPixel=\"1\"/>\n", kind);
     xml += Format("<TiffData IFD=\"0\" PlaneCount=\"%zu\"/>\n", planes);
     for (size_t t = 0; t < planes; ++t) {
@@ -114,6 +141,20 @@ std::string OmeXml(const Stack& stack, const CTime& runStart)
                       unsigned(dp->m_Number), unsigned(dp->m_Number));
     xml += "</StructuredAnnotations>\n</OME>\n";
     return xml;
+}
+
+// ImageJ's description of a stack: its planes are frames (time points) with their interval, and the
+// resolution tags give pixels per micrometre.
+std::string ImageJDescription(const Stack& stack)
+{
+    const size_t planes = stack.dataPoints.size();
+    std::string text = "ImageJ=1.11a\n";
+    if (planes > 1) text += Format("images=%zu\nframes=%zu\n", planes, planes);
+    text += "unit=micron\n";
+    if (const std::optional<int64_t> interval = RegularInterval(stack))
+        text += Format("finterval=%lld\n", static_cast<long long>(*interval));
+    if (planes > 1) text += "loop=false\n";
+    return text;
 }
 
 // A picture's rows as TIFF stores them: bit planes packed with the leftmost pixel in the high bit,
@@ -155,51 +196,46 @@ int IgnoreTiffWarning(TIFF*, void*, const char*, const char*, va_list)
 struct TiffCloser {
     void operator()(TIFF* tif) const { TIFFClose(tif); }
 };
+using Tiff = std::unique_ptr<TIFF, TiffCloser>;
 
-enum class StackOutcome { Written, Cancelled, Failed };
-
-// Writes the stack into file (its temporary name); step is called after each plane.
-StackOutcome WriteStack(const Stack& stack, const CTime& runStart, ReplacingFile& file,
-                        const std::function<bool()>& step, std::string& error)
+// libtiff on file (its temporary name), from its start, in mode; errors go to tiffError.
+Tiff OpenTiff(ReplacingFile& file, const char* mode, std::string& tiffError)
 {
-    const std::string xml = OmeXml(stack, runStart);
-    const bool big = NeedsBigTiff(EstimatedTiffFileSize(stack.dataPoints.size(), stack.BytesPerPlane(), xml.size()));
-
-    std::string tiffError;
     std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepTiffError, &tiffError);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreTiffWarning, nullptr);
     // libtiff closes the descriptor it is given: it gets its own.
     const int fd = ::dup(file.Descriptor());
-    std::unique_ptr<TIFF, TiffCloser> tif(
-        fd >= 0 ? TIFFFdOpenExt(fd, file.Path().c_str(), big ? "w8" : "w", options.get()) : nullptr);
+    if (fd < 0) return nullptr;
+    TIFF* tif = ::lseek(fd, 0, SEEK_SET) == 0 ? TIFFFdOpenExt(fd, file.Path().c_str(), mode, options.get()) : nullptr;
+    if (!tif) ::close(fd);
+    return Tiff(tif);
+}
+
+enum class StackOutcome { Written, Cancelled, Failed };
+
+// Writes the stack into file (its temporary name) with description on the first page; step is
+// called after each plane.
+StackOutcome WriteStack(const Stack& stack, const std::string& description, bool imagej, ReplacingFile& file,
+                        const std::function<bool()>& step, std::string& error)
+{
+    const bool big =
+        NeedsBigTiff(EstimatedTiffFileSize(stack.dataPoints.size(), stack.BytesPerPlane(), description.size()));
+    std::string tiffError;
     auto failed = [&](const std::string& what) {
         error = file.Path() + ": " + what + (tiffError.empty() ? "" : " (" + tiffError + ")");
         return StackOutcome::Failed;
     };
-    if (!tif) {
-        if (fd >= 0) ::close(fd);
-        return failed("cannot be written");
-    }
 
-    // Pixels per centimetre for the resolution tags.
-    const float xResolution = float(1e7 / std::max<LONG>(stack.scaleNm.cx, 1));
-    const float yResolution = float(1e7 / std::max<LONG>(stack.scaleNm.cy, 1));
+    // First every page's directory, the place of its pixels left open ...
+    Tiff tif = OpenTiff(file, big ? "w8" : "w", tiffError);
+    if (!tif) return failed("cannot be written");
+    // ImageJ takes pixels per micrometre without a unit, the other readers pixels per centimetre.
+    const double nmPerUnit = imagej ? 1e3 : 1e7;
+    const float xResolution = float(nmPerUnit / std::max<LONG>(stack.scaleNm.cx, 1));
+    const float yResolution = float(nmPerUnit / std::max<LONG>(stack.scaleNm.cy, 1));
     const uint16_t pages = static_cast<uint16_t>(std::min<size_t>(stack.dataPoints.size(), 0xFFFF));
-    std::vector<uint8_t> packed;
     for (size_t page = 0; page < stack.dataPoints.size(); ++page) {
-        const CDataPointDoc& dp = *stack.dataPoints[page];
-        CString why;
-        const std::unique_ptr<CImage> image = dp.ReadStoredPicture(stack.kind, &why);
-        // The stack was planned from the sizes the parameters give; a file of another size is not rescaled.
-        if (image && (LONG(image->Width()) != stack.size.cx || LONG(image->Height()) != stack.size.cy)) {
-            why = Format("%ux%u pixels instead of %ldx%ld", image->Width(), image->Height(), long(stack.size.cx),
-                         long(stack.size.cy));
-        }
-        if (!image || !why.empty()) {
-            error = dp.GetStoredPicture(stack.kind).path + ": " + why;
-            return StackOutcome::Failed;
-        }
         TIFF* t = tif.get();
         TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
         TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(stack.size.cx));
@@ -212,14 +248,39 @@ StackOutcome WriteStack(const Stack& stack, const CTime& runStart, ReplacingFile
         TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(stack.size.cy));
         TIFFSetField(t, TIFFTAG_XRESOLUTION, xResolution);
         TIFFSetField(t, TIFFTAG_YRESOLUTION, yResolution);
-        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, imagej ? RESUNIT_NONE : RESUNIT_CENTIMETER);
         TIFFSetField(t, TIFFTAG_PAGENUMBER, uint16_t(page), pages);
         TIFFSetField(t, TIFFTAG_SOFTWARE, "Morvax");
-        if (page == 0) TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, xml.c_str());
+        if (page == 0) TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, description.c_str());
+        if (!TIFFDeferStrileArrayWriting(t) || !TIFFWriteCheck(t, 0, "WriteStack") || !TIFFWriteDirectory(t))
+            return failed("cannot be written");
+    }
+    tif.reset();
+    if (!tiffError.empty()) return failed("cannot be written");
+
+    // ... then the planes, one right after the other: ImageJ reads a stack as one block of pixels.
+    tif = OpenTiff(file, "r+", tiffError);
+    if (!tif) return failed("cannot be written");
+    std::vector<uint8_t> packed;
+    for (size_t page = 0; page < stack.dataPoints.size(); ++page) {
+        const CDataPointDoc& dp = *stack.dataPoints[page];
+        CString why;
+        const std::unique_ptr<CImage> image = dp.ReadStoredPicture(stack.kind, &why);
+        // The file changed since its header was read: a plane of another size cannot go in.
+        if (image && (LONG(image->Width()) != stack.size.cx || LONG(image->Height()) != stack.size.cy)) {
+            why = Format("%ux%u pixels instead of %ldx%ld", image->Width(), image->Height(), long(stack.size.cx),
+                         long(stack.size.cy));
+        }
+        if (!image || !why.empty()) {
+            error = dp.GetStoredPicture(stack.kind).path + ": " + why;
+            return StackOutcome::Failed;
+        }
+        TIFF* t = tif.get();
         // Uncompressed pixels in the machine's byte order (libtiff writes that order) go to disk as they are.
         const tmsize_t bytes = static_cast<tmsize_t>(stack.BytesPerPlane());
-        if (TIFFWriteRawStrip(t, 0, const_cast<void*>(PageBytes(*image, stack, packed)), bytes) != bytes ||
-            !TIFFWriteDirectory(t))
+        if (!TIFFSetDirectory(t, static_cast<tdir_t>(page)) ||
+            TIFFWriteRawStrip(t, 0, const_cast<void*>(PageBytes(*image, stack, packed)), bytes) != bytes ||
+            !TIFFForceStrileArrayWriting(t))
             return failed("cannot be written");
         if (!step()) return StackOutcome::Cancelled;
     }
@@ -261,18 +322,32 @@ bool NeedsBigTiff(uint64_t estimatedFileSize)
     return estimatedFileSize >= kClassicTiffLimit;
 }
 
+std::string MissingPicturesText(const std::vector<MissingPicture>& missing)
+{
+    if (missing.empty()) return {};
+    std::vector<int> numbers;
+    for (const MissingPicture& picture : missing)
+        if (std::find(numbers.begin(), numbers.end(), picture.number) == numbers.end()) numbers.push_back(picture.number);
+    std::sort(numbers.begin(), numbers.end());
+    std::string list;
+    for (int number : numbers) list += (list.empty() ? "" : ", ") + std::to_string(number);
+    return Format("%s: %s; %zu %s left out (data point%s %s)", missing.front().path.c_str(),
+                  missing.front().why.c_str(), missing.size(), missing.size() == 1 ? "picture" : "pictures",
+                  numbers.size() == 1 ? "" : "s", list.c_str());
+}
+
 TiffExportResult ExportRunAsTiff(CRunDoc& run, const TiffExportRequest& request, const TiffExportProgress& progress)
 {
     TiffExportResult result;
     std::string reason;
-    if (!MakeDirectory(request.directory, &reason)) {
+    if (!MakeDirectories(request.directory, &reason)) {
         result.error = request.directory + ": " + reason;
         return result;
     }
 
     std::vector<Stack> stacks;
     for (PictureKind kind : request.kinds)
-        for (Stack& stack : PlanStacks(run, kind, request.from, request.to)) stacks.push_back(std::move(stack));
+        for (Stack& stack : PlanStacks(run, kind, request, result.missing)) stacks.push_back(std::move(stack));
     int total = 0;
     for (const Stack& stack : stacks) total += static_cast<int>(stack.dataPoints.size());
 
@@ -287,7 +362,8 @@ TiffExportResult ExportRunAsTiff(CRunDoc& run, const TiffExportRequest& request,
             result.error = path + ": " + reason;
             return result;
         }
-        switch (WriteStack(stack, run.m_RunStart, file, step, result.error)) {
+        const std::string description = request.imagej ? ImageJDescription(stack) : OmeXml(stack, run.m_RunStart);
+        switch (WriteStack(stack, description, request.imagej, file, step, result.error)) {
         case StackOutcome::Written: break;
         case StackOutcome::Cancelled: result.cancelled = true; return result;
         case StackOutcome::Failed: return result;

@@ -49,6 +49,16 @@ CRect Normalized(CRect rect)
     return rect;
 }
 
+// Black beyond the picture's extent, within clip.
+void FillOutside(CDC& dc, const CRect& clip, CSize extent)
+{
+    if (clip.right > extent.cx)
+        dc.FillSolidRect(CRect(std::max(clip.left, extent.cx), clip.top, clip.right, clip.bottom), kOutsideColor);
+    if (clip.bottom > extent.cy)
+        dc.FillSolidRect(CRect(clip.left, std::max(clip.top, extent.cy), std::min(clip.right, extent.cx), clip.bottom),
+                         kOutsideColor);
+}
+
 }  // namespace
 
 CDataPointView::CDataPointView() : m_hToolCursor(IDC_CURSOR_FOCUS_POSITION)
@@ -248,13 +258,7 @@ void CDataPointView::DrawNormal(CDC& dc)
     dc.GetClipBox(&clip);
     clip.InflateRect(2, 2);
     DrawComposedPicture(dc, clip);
-    // Black beyond the picture.
-    const CSize extent = GetTotalSize();
-    if (clip.right > extent.cx)
-        dc.FillSolidRect(CRect(std::max(clip.left, extent.cx), clip.top, clip.right, clip.bottom), kOutsideColor);
-    if (clip.bottom > extent.cy)
-        dc.FillSolidRect(CRect(clip.left, std::max(clip.top, extent.cy), std::min(clip.right, extent.cx), clip.bottom),
-                         kOutsideColor);
+    FillOutside(dc, clip, GetTotalSize());
     DrawOverlays(dc);
 }
 
@@ -368,19 +372,24 @@ void CDataPointView::DrawPreview(CDC& dc)
         dc.FillSolidRect(clip, kNoLayerColor);
         return;
     }
-    const int n = std::max(static_cast<int>(GetZoom()), 1);
-    CBitmap picture(static_cast<int>(preview->Width()) * n, static_cast<int>(preview->Height()) * n);
-    for (UINT y = 0; y < preview->Height(); ++y)
-        for (UINT x = 0; x < preview->Width(); ++x) {
-            const BYTE value = preview->Get8(static_cast<WORD>(x), static_cast<WORD>(y));
-            const uint32_t grey = static_cast<uint8_t>(value << m_BrightShift);
-            const uint32_t pixel = grey << 16 | grey << 8 | grey;
-            for (int dy = 0; dy < n; ++dy) {
-                uint32_t* row = picture.GetBits() + (static_cast<size_t>(y) * n + dy) * picture.GetWidth();
-                std::fill_n(row + x * n, n, pixel);
+    // Each preview value fills an n × n block. Only the blocks the clip box shows are drawn: the
+    // whole zoomed preview can take gigabytes.
+    const LONG n = std::max<LONG>(static_cast<LONG>(GetZoom()), 1);
+    const CSize extent(static_cast<LONG>(preview->Width()) * n, static_cast<LONG>(preview->Height()) * n);
+    CRect shown;
+    if (shown.IntersectRect(clip, CRect(CPoint(0, 0), extent))) {
+        CBitmap picture(shown.Width(), shown.Height());
+        for (LONG y = shown.top; y < shown.bottom; ++y) {
+            uint32_t* row = picture.GetBits() + static_cast<size_t>(y - shown.top) * picture.GetWidth();
+            for (LONG x = shown.left; x < shown.right; ++x) {
+                const BYTE value = preview->Get8(static_cast<WORD>(x / n), static_cast<WORD>(y / n));
+                const uint32_t grey = static_cast<uint8_t>(value << m_BrightShift);
+                row[x - shown.left] = grey << 16 | grey << 8 | grey;
             }
         }
-    dc.BitBlt(clip.left, clip.top, clip.Width(), clip.Height(), picture, clip.left, clip.top, SRCCOPY);
+        dc.BitBlt(shown.left, shown.top, shown.Width(), shown.Height(), picture, 0, 0, SRCCOPY);
+    }
+    FillOutside(dc, clip, extent);
 }
 
 // ---- Status texts ----
@@ -476,7 +485,7 @@ void CDataPointView::OnLButtonDown(UINT nFlags, CPoint point)
             int handle = -1;
             if (auto* focus = static_cast<CBeamStop*>(doc->HitTest(pixel.x, pixel.y, handle))) {
                 focus->DeletePoint(handle);
-                doc->SetModifiedFlag();
+                doc->NoteRecordChanged();
                 doc->PassLaserPathToBeamControl();
                 doc->UpdateAllViews(nullptr, 0, focus);
             }
@@ -597,7 +606,7 @@ void CDataPointView::EditLaserFocusAt(CPoint pixel)
         }
         if (updateAll & 2) other->m_Dwell = focus->m_Dwell;
     }
-    doc->SetModifiedFlag();
+    doc->NoteRecordChanged();
     doc->UpdateAllViews(nullptr, 0, focus);
     doc->PassLaserPathToBeamControl();
 }

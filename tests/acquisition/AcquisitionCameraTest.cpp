@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 
@@ -173,9 +174,69 @@ INSTANTIATE_TEST_SUITE_P(
                       Window{"CellThreeLaserTwo", 1000, 300, 1590, 1060, 3, 2, 2592, 1368, true, 1002, 300, 1590,
                              1056},
                       Window{"LargerThanSensor", 1000, 300, 1590, 1060, 1, 2, 2000, 1000, true, 0, 0, 2000, 1000},
-                      Window{"NotCompatibleAfterTenRounds", 1000, 300, 1590, 1060, 9, 2, 2592, 1368, false, 1008, 306,
-                             1413, 1044}),
+                      Window{"NotCompatibleAfterTenRoundsKeepsTheWindow", 1000, 300, 1590, 1060, 9, 2, 2592, 1368,
+                             false, 1000, 300, 1590, 1060},
+                      Window{"NotCompatibleKeepsTheSensorFit", 1000, 300, 1590, 1060, 9, 2, 2000, 1000, false, 0, 0,
+                             2000, 1000}),
     [](const ::testing::TestParamInfo<Window>& info) { return std::string(info.param.name); });
+
+using WindowValues = std::array<LONG, 4>;  // x, y, width, height
+constexpr WindowValues kDefaultWindow{1000, 300, 1590, 1060};
+
+WindowValues WindowOf(const CAcquisitionParams& p)
+{
+    return {p.m_XOrigin, p.m_YOrigin, p.m_Width, p.m_Height};
+}
+
+// Binning pairs whose rounds never reach a common multiple used to lower the window again in every
+// cycle until its width went negative and no picture could be read.
+TEST(WindowCompatibility, ErodingBinningPairsKeepTheWindowInEveryCycle)
+{
+    const struct {
+        LONG cell, laser;
+    } eroding[] = {{2, 9}, {4, 10}, {6, 8}, {13, 2}, {9, 2}, {15, 16}};
+    for (const auto& pair : eroding) {
+        CAcquisitionParams p;
+        p.m_CellBinning = pair.cell;
+        p.m_LaserBinning = pair.laser;
+        for (int cycle = 0; cycle < 30; ++cycle) {
+            EXPECT_FALSE(p.FitWindowToSensor(2592, 1368)) << pair.cell << "/" << pair.laser << " cycle " << cycle;
+            EXPECT_EQ(WindowOf(p), kDefaultWindow)
+                << pair.cell << "/" << pair.laser << " cycle " << cycle;
+        }
+    }
+}
+
+TEST(WindowCompatibility, NoBinningPairEmptiesTheWindow)
+{
+    for (LONG cell = 1; cell <= 16; ++cell)
+        for (LONG laser = 1; laser <= 16; ++laser) {
+            CAcquisitionParams p;
+            p.m_CellBinning = cell;
+            p.m_LaserBinning = laser;
+            for (int cycle = 0; cycle < 30; ++cycle) p.FitWindowToSensor(2592, 1368);
+            EXPECT_GT(p.m_Width, 0) << cell << "/" << laser;
+            EXPECT_GT(p.m_Height, 0) << cell << "/" << laser;
+            // Settled: a further cycle changes nothing.
+            const WindowValues settled = WindowOf(p);
+            p.FitWindowToSensor(2592, 1368);
+            EXPECT_EQ(WindowOf(p), settled) << cell << "/" << laser;
+        }
+}
+
+// A window narrower than the binnings' common multiple would be lowered below 0, where every
+// multiple counts as compatible.
+TEST(WindowCompatibility, ATinyWindowIsNeverLoweredToZeroOrBelow)
+{
+    CAcquisitionParams p;
+    p.m_Width = 7;
+    p.m_Height = 5;
+    p.m_CellBinning = 4;
+    p.m_LaserBinning = 3;
+    EXPECT_FALSE(p.FitWindowToSensor(2592, 1368));
+    EXPECT_EQ(p.m_Width, 7);
+    EXPECT_EQ(p.m_Height, 5);
+}
 
 // ---- Test sources ----
 
@@ -235,6 +296,30 @@ TEST(AcquisitionParamsDialog, ShowsTheParametersRefusesOutOfRangeAndCopiesBackOn
     host.QueueDialog().Text(IDC_CYCLE_TIME, "60").Press(IDCANCEL);
     acquisition.EditParameters();
     EXPECT_EQ(acquisition.m_Params.m_CycleTime, 5);
+}
+
+// Every field in its range, and yet pictures no camera delivers: the next cycle ended the program.
+TEST(AcquisitionParamsDialog, RefusesAWindowWhosePicturesNoCameraDelivers)
+{
+    CScriptedHost host;
+    CAcquisition acquisition(nullptr, nullptr);
+    host.QueueDialog()
+        .Text(IDC_WINDOW_WIDTH, "65535")
+        .Text(IDC_WINDOW_HEIGHT, "65535")
+        .Press(IDOK)
+        .Text(IDC_CELL_BINNING, "4")
+        .Press(IDOK)
+        .Text(IDC_LASER_BINNING, "4")
+        .Press(IDOK);
+    acquisition.EditParameters();
+    EXPECT_EQ(host.MessageTexts(),
+              (std::vector<CString>{"Please enter a smaller camera window: a 65535x65535 cell picture takes 8191 MB, "
+                                    "more than any camera delivers (512 MB).",
+                                    "Please enter a smaller camera window: a 32767x32767 laser picture takes 2047 MB, "
+                                    "more than any camera delivers (512 MB)."}));
+    // 16383 x 16383 pixels of 2 bytes stay below 512 MB.
+    EXPECT_EQ(acquisition.m_Params.m_Width, 65535);
+    EXPECT_EQ(acquisition.m_Params.m_CellBinning, 4);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "acquisition/Acquisition.h"
 #include "framework/Archive.h"
+#include "framework/ScriptedHost.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,31 @@ TEST(Acquisition, RecordIsNameForceFlagThenParameters)
     back.Serialize(in);
     EXPECT_EQ(back.GetTestPictureName(), "t.bmp");
     EXPECT_TRUE(back.m_ForceTestPicture);
+}
+
+// Read as it stood, the window ended the program at the first cycle.
+TEST(Acquisition, ReadingAWindowNoCameraDeliversGivesTheDefaultWindowWithAMessage)
+{
+    CScriptedHost host;
+    CAcquisition acq(nullptr, nullptr);
+    acq.m_Params.m_XOrigin = 7;
+    acq.m_Params.m_Width = 65535;
+    acq.m_Params.m_Height = 65535;
+    acq.m_Params.m_CellBinning = 3;
+    CArchive ar;
+    acq.Serialize(ar);
+
+    CArchive in(ar.GetBuffer());
+    CAcquisition back(nullptr, nullptr);
+    back.Serialize(in);
+    EXPECT_EQ(host.MessageTexts(),
+              std::vector<CString>{"CAcquisition::Serialize: a 21845x21845 cell picture takes 910 MB, more than any "
+                                   "camera delivers (512 MB); the camera window is the default one"});
+    const CAcquisitionParams defaults;
+    EXPECT_EQ(back.m_Params.m_XOrigin, defaults.m_XOrigin);
+    EXPECT_EQ(back.m_Params.m_Width, defaults.m_Width);
+    EXPECT_EQ(back.m_Params.m_Height, defaults.m_Height);
+    EXPECT_EQ(back.m_Params.m_CellBinning, 3);  // the rest as read
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -192,7 +193,7 @@ TEST_F(AcquisitionCycleTest, ForceTestPictureTakesOnlyTheLaserPictureFromTheCame
     EXPECT_NE(DataPoint(1).m_pLaser, nullptr);
 }
 
-TEST_F(AcquisitionCycleTest, IncompatibleWindowIsReportedOncePerCycle)
+TEST_F(AcquisitionCycleTest, IncompatibleWindowIsReportedOncePerCycleAndKept)
 {
     m_Camera.SetAttached(false);
     StartWithServer();
@@ -202,7 +203,12 @@ TEST_F(AcquisitionCycleTest, IncompatibleWindowIsReportedOncePerCycle)
     RecordUntil(1);
     EXPECT_EQ(m_Host.MessageTexts(),
               std::vector<CString>{"CAquisition: Image Origin, Size and Binning not compatible"});
-    EXPECT_EQ(Acquisition().m_Params.m_XOrigin, 1008);  // the adjusted values are kept
+    // Lowered further in every cycle the window used to vanish and every picture with it.
+    RecordUntil(12);
+    EXPECT_EQ(m_Host.MessageTexts().size(), 12u);
+    EXPECT_EQ(Acquisition().m_Params.m_XOrigin, 1000);
+    EXPECT_EQ(Acquisition().m_Params.m_Width, 1590);
+    EXPECT_EQ(DataPoint(12).GetCellImage()->Width(), 1590u / 9);
 }
 
 TEST_F(AcquisitionCycleTest, UnreadableSensorSizeLeavesTheWindowAlone)
@@ -214,6 +220,26 @@ TEST_F(AcquisitionCycleTest, UnreadableSensorSizeLeavesTheWindowAlone)
     RecordUntil(1);
     EXPECT_EQ(Acquisition().m_Params.m_Width, 32);
     EXPECT_EQ(Acquisition().m_Params.m_XOrigin, 16);
+}
+
+// A window the dialog accepted used to end the program at the next cycle (its pictures could not
+// be allocated); the run file then lacked every data point since its last save.
+TEST_F(AcquisitionCycleTest, WindowNoCameraDeliversEndsTheCycleNotTheProgram)
+{
+    Start();
+    Acquisition().m_Params.m_Width = 65535;
+    Acquisition().m_Params.m_Height = 65535;
+    m_pApp->TogglePlay();
+    IdleFor(12);
+    EXPECT_EQ(m_Run->GetDataPointCount(), 0);
+    EXPECT_NE(m_Host.DiagnosticText().find("CAcquisition : OnIdle : a 65535x65535 cell picture takes 8191 MB, more "
+                                           "than any camera delivers (512 MB); data point dropped"),
+              CString::npos)
+        << m_Host.DiagnosticText();
+
+    Acquisition().m_Params.m_Width = 32;
+    Acquisition().m_Params.m_Height = 16;
+    RecordUntil(1);
 }
 
 // ---- Device failures ----
@@ -236,12 +262,14 @@ TEST_P(LibraryFailureTest, CameraErrorSwitchesToTestSourcesAndTheRunGoesOn)
     EXPECT_EQ(Acquisition().m_CameraKind, CAcquisition::kCameraFailed);
     CDataPointDoc& first = DataPoint(1);
     EXPECT_EQ(first.m_Messages, "CAcquisition : OnIdle CellImage : FLILib Error");
+    EXPECT_EQ(m_Host.MessageTexts(), std::vector<CString>{"CAcquisition : OnIdle CellImage : FLILib Error"});
     EXPECT_TRUE(AllPixels(*first.GetCellImage(), 0));
     EXPECT_NE(first.m_pLaser, nullptr);  // the stripes
 
     const size_t exposures = m_Scene.seen.size();
     RecordUntil(2);
     EXPECT_EQ(m_Scene.seen.size(), exposures);  // the camera is not used again
+    EXPECT_EQ(m_Host.MessageTexts().size(), 1u);  // the box comes once a run
     EXPECT_FALSE(AllPixels(*DataPoint(2).GetCellImage(), 0));
     EXPECT_NE(DataPoint(2).m_pLaser, nullptr);
     EXPECT_TRUE(FileExists(m_Run->GetRunDirectory(false) + "Cell0001.TGA"));
@@ -253,6 +281,19 @@ INSTANTIATE_TEST_SUITE_P(
                       LibraryFailure{"FailedBinning", [](SimulatedCamera& c) { c.FailCallAt("SetVBin", 1); }},
                       LibraryFailure{"ShortFrame", [](SimulatedCamera& c) { c.SetShortFrames(true); }}),
     [](const ::testing::TestParamInfo<LibraryFailure>& info) { return std::string(info.param.name); });
+
+// The library failure used to reach only the data point's messages and the status bar.
+TEST_F(AcquisitionFixture, LaserPictureLibraryErrorIsShownInAMessageBox)
+{
+    Start();
+    SwitchBeamOn();
+    m_Camera.FailCallAt("GrabFrame", 2);
+    m_pApp->TogglePlay();
+    RecordUntil(1);
+    EXPECT_EQ(DataPoint(1).m_Messages, "CAcquisition : OnIdle LaserImage : FLILib Error");
+    EXPECT_EQ(m_Host.MessageTexts(), std::vector<CString>{"CAcquisition : OnIdle LaserImage : FLILib Error"});
+    EXPECT_EQ(DataPoint(1).m_pLaser, nullptr);
+}
 
 class ServerFailureTest : public AcquisitionFixture {
 protected:
@@ -295,6 +336,73 @@ TEST_F(ServerFailureTest, FailedExposureLosesThatPictureOnly)
     EXPECT_TRUE(AllPixels(*dp.GetCellImage(), 0));
     EXPECT_NE(dp.m_pLaser, nullptr);
 }
+
+// The device-fault tests made the camera fail at its first call, before anything was stored, so
+// that nothing stored earlier is lost when a camera fails part-way through a run was never shown.
+struct PartWayFailure {
+    const char* name;
+    bool server;
+    void (*fail)(SimulatedCamera&, SimulatedCameraServer&);
+};
+
+class PartWayFailureTest : public AcquisitionFixture, public ::testing::WithParamInterface<PartWayFailure> {
+protected:
+    // Every file of the run directory with its bytes.
+    std::map<std::string, std::vector<uint8_t>> RunFiles()
+    {
+        std::map<std::string, std::vector<uint8_t>> files;
+        std::vector<DirectoryEntry> entries;
+        EXPECT_TRUE(ListDirectory(m_Run->GetRunDirectory(false), "*", entries));
+        for (const DirectoryEntry& entry : entries)
+            EXPECT_TRUE(ReadWholeFile(m_Run->GetRunDirectory(false) + entry.name, files[entry.name])) << entry.name;
+        return files;
+    }
+};
+
+TEST_P(PartWayFailureTest, ACameraFailingPartWayLosesNothingAlreadyStored)
+{
+    if (GetParam().server) {
+        m_Camera.SetAttached(false);
+        StartWithServer();
+    } else {
+        Start();
+    }
+    SwitchBeamOn();
+    m_pApp->TogglePlay();
+    RecordUntil(3);
+    const auto before = RunFiles();
+    ASSERT_TRUE(before.count("Data0003.ndp") && before.count("Cell0003.TGA") && before.count("Laser0003.BMP"));
+
+    GetParam().fail(m_Camera, *m_pServer);
+    RecordUntil(6);
+    if (!GetParam().server) {
+        EXPECT_EQ(Acquisition().m_CameraKind, CAcquisition::kCameraFailed);
+    }
+    const auto after = RunFiles();
+    for (const auto& [name, bytes] : before) {
+        ASSERT_TRUE(after.count(name)) << name;
+        EXPECT_TRUE(after.at(name) == bytes) << name << " changed";
+    }
+    ASSERT_TRUE(m_Run->Save());
+    CRunDoc saved;
+    ASSERT_TRUE(saved.OnOpenDocument(CRunDoc::GetRunFileName(m_Run->GetRunDirectory(false))));
+    EXPECT_EQ(saved.GetDataPointCount(), 6);
+    for (int n = 1; n <= 6; ++n) EXPECT_NE(saved.m_DataPoints.Lookup(n), nullptr) << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, PartWayFailureTest,
+    ::testing::Values(PartWayFailure{"LibraryFrame", false,
+                                     [](SimulatedCamera& c, SimulatedCameraServer&) { c.FailCallAt("GrabFrame", 1); }},
+                      PartWayFailure{"LibraryBinning", false,
+                                     [](SimulatedCamera& c, SimulatedCameraServer&) { c.FailCallAt("SetVBin", 1); }},
+                      PartWayFailure{"LibraryShortFrame", false,
+                                     [](SimulatedCamera& c, SimulatedCameraServer&) { c.SetShortFrames(true); }},
+                      PartWayFailure{"ServerExpose", true,
+                                     [](SimulatedCamera&, SimulatedCameraServer& s) { s.FailCallAt("Expose", 1); }},
+                      PartWayFailure{"ServerArm", true,
+                                     [](SimulatedCamera&, SimulatedCameraServer& s) { s.FailCallAt("Arm", 1); }}),
+    [](const ::testing::TestParamInfo<PartWayFailure>& info) { return std::string(info.param.name); });
 
 TEST_F(ServerFailureTest, StatusWaitsThatTimeOutEndSilently)
 {

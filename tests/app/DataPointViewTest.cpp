@@ -375,6 +375,52 @@ TEST_F(DataPointViewTest, MovedWindowsLeaveThePreviewBehind)
     EXPECT_NE(ViewOf(second), nullptr);
 }
 
+// A zoomed preview used to be drawn whole in every paint: at shrink 1 and the largest zoom the bitmap
+// asked for about 110 GB of the default window's picture, and the failed allocation ended the program.
+TEST_F(DataPointViewTest, ZoomedPreviewDrawsOnlyWhatTheWindowShowsAtTheLargestZoomAndShrinkOne)
+{
+    m_App.m_PreviewShrink = 1;
+    auto made = std::make_unique<CDataPointDoc>(CAcquisitionParams());  // 1590 x 1060
+    CImage& cell = *made->m_pCell;
+    for (WORD y = 0; y < cell.Height(); ++y)
+        for (WORD x = 0; x < cell.Width(); ++x) cell.Set16(x, y, static_cast<WORD>((x + 3 * y) << 8));
+    CDataPointDoc* dp = made.get();
+    Run()->AddDataPoint(std::move(made));
+    CDataPointView* preview = CDataPointView::OpenWindow(dp, true);
+    ASSERT_NE(preview, nullptr);
+    preview->SetZoomLevel(CDataPointView::kMinZoomLevel);
+    preview->OnUpdate(nullptr, 0, nullptr);
+    ASSERT_EQ(preview->GetTotalSize(), CSize(1590 * 128, 1060 * 128));
+
+    CRecordingDC dc(CRect(0, 0, 300, 200));
+    preview->Paint(dc);
+    const std::vector<DrawCall> blits = dc.CallsOf(DrawCall::Bitmap);
+    ASSERT_EQ(blits.size(), 1u);
+    EXPECT_EQ(blits[0].bitmapSize, CSize(300, 200));
+
+    // Each preview value fills 128 x 128 screen pixels, as before.
+    Size(preview, 300, 200);
+    const CBitmap shown = Render(preview);
+    for (CPoint p : {CPoint(0, 0), CPoint(127, 127), CPoint(128, 0), CPoint(0, 128), CPoint(299, 199)}) {
+        const uint32_t grey = static_cast<uint8_t>(p.x / 128 + 3 * (p.y / 128));
+        EXPECT_EQ(shown.GetPixel(p.x, p.y), grey << 16 | grey << 8 | grey) << p.x << ", " << p.y;
+    }
+}
+
+// The preview window's area outside its picture was left in the widget's grey.
+TEST_F(DataPointViewTest, PreviewIsBlackBeyondItsPicture)
+{
+    m_App.m_PreviewShrink = 2;
+    CDataPointView* preview = CDataPointView::OpenWindow(Record(0x8000), true);  // a 3 x 2 preview
+    ASSERT_NE(preview, nullptr);
+    CRecordingDC dc(CRect(0, 0, 10, 8));
+    preview->Paint(dc);
+    std::vector<CRect> black;
+    for (const DrawCall& fill : dc.CallsOf(DrawCall::Fill))
+        if (fill.color == 0x000000) black.push_back(fill.rect);
+    EXPECT_EQ(black, (std::vector<CRect>{CRect(3, 0, 10, 8), CRect(0, 2, 3, 8)}));
+}
+
 TEST_F(DataPointViewTest, ComposedPictureIsKeptUntilThePicturesChangedHint)
 {
     CDataPointDoc* dp = Record(0x8000);

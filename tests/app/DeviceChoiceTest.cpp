@@ -1,6 +1,7 @@
 #include "AcquisitionFixture.h"
 
 #include "app/StartEnvironment.h"
+#include "beam/Microscope.h"
 #include "datapoint/Hint.h"
 #include "framework/DocTemplate.h"
 #include "resource/Resource.h"
@@ -40,6 +41,74 @@ TEST_F(DeviceChoiceTest, DeviceOptionChoosesTheCameraAndEverythingIsUninstalledA
     ASSERT_TRUE(app.InitInstance());
     EXPECT_EQ(app.GetDevices(), Devices::SimulatedServer);
     EXPECT_EQ(app.GetAcquisition()->m_CameraKind, CAcquisition::kAutomationCamera);
+}
+
+TEST(BoardOption, NamesTheBoardOrSaysWhatItTakes)
+{
+    using Kind = CDeviceSet::Board::Kind;
+    struct Case {
+        const char* text;
+        bool parsed;
+        Kind kind;
+        const char* device;
+    };
+    const Case cases[] = {
+        {"sim", true, Kind::Simulated, ""},
+        {"none", true, Kind::None, ""},
+        {"comedi", CDeviceSet::HasComedi(), Kind::Comedi, ""},
+        {"comedi:/dev/comedi2", CDeviceSet::HasComedi(), Kind::Comedi, "/dev/comedi2"},
+        {"comedi:", false, Kind::Simulated, ""},
+        {"comedix", false, Kind::Simulated, ""},
+        {"", false, Kind::Simulated, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CDeviceSet::Board board;
+        std::string failure;
+        ASSERT_EQ(CDeviceSet::ParseBoard(c.text, board, failure), c.parsed);
+        EXPECT_EQ(failure.empty(), c.parsed);
+        if (!c.parsed) continue;
+        EXPECT_EQ(board.kind, c.kind);
+        EXPECT_EQ(board.device, c.device);
+    }
+}
+
+// The board option, apart from the cameras: which board the beam and the light call.
+class BoardChoiceTest : public ::testing::Test, protected StartEnvironment {
+protected:
+    void StartWith(const char* boardOption)
+    {
+        m_pApp = std::make_unique<CMorvaxApp>();
+        char program[] = "morvax";
+        std::string option = boardOption;
+        char* argv[] = {program, option.data()};
+        m_pApp->SetArguments(2, argv);
+        ASSERT_TRUE(m_pApp->InitInstance());
+    }
+    std::unique_ptr<CMorvaxApp> m_pApp;
+};
+
+TEST_F(BoardChoiceTest, NoBoardMeansNoBoardCallsWhileTheCamerasStay)
+{
+    StartWith("--board=none");
+    EXPECT_TRUE(m_pApp->IsHardwareUsed());
+    EXPECT_TRUE(m_Board.Calls().empty());
+    EXPECT_EQ(m_pApp->GetAcquisition()->m_CameraKind, CAcquisition::kFliCamera);
+    m_pApp->GetMicroscope()->ToggleLight();
+    EXPECT_TRUE(m_Board.Calls().empty());
+}
+
+TEST_F(BoardChoiceTest, RealBoardThatCannotBeOpenedIsReportedOnceAndNotCalled)
+{
+    if (!CDeviceSet::HasComedi()) GTEST_SKIP() << "this build has no real boards";
+    StartWith("--board=comedi:/nonexistent/comedi9");
+    ASSERT_EQ(m_Host.Messages().size(), 1u);
+    const CString& message = m_Host.Messages()[0].text;
+    EXPECT_EQ(message.rfind("CMorvaxApp::InitInstance: The board is not used: comedi_open /nonexistent/comedi9: ", 0),
+              0u)
+        << message;
+    EXPECT_TRUE(m_Board.Calls().empty());
+    EXPECT_EQ(&CurrentBoard(), &m_Board);
 }
 
 // A data point view in preview mode, as the run shows its preview with.

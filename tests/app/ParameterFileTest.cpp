@@ -164,6 +164,51 @@ TEST_F(ParameterFileTest, ARefusedParameterFileWasOverwrittenAtExit)
     EXPECT_EQ(m_Host.Messages().size(), 2u);
 }
 
+// The reader never checked that the whole file was read: a good file with bytes appended (or a
+// longer file of a newer layout) was taken for parameters and rewritten at exit.
+TEST_F(ParameterFileTest, AFileLongerThanItsRecordWasTakenForParameters)
+{
+    const RecordBytes good = DefaultParameterFile("/elsewhere/");
+    struct Case { const char* name; std::vector<BYTE> bytes; };
+    const Case cases[] = {
+        {"one byte appended", RecordBytes().Append(good).Byte(0).Get()},
+        {"a second record appended", RecordBytes().Append(good).Append(good).Get()},
+        {"a newer layout with one more item", RecordBytes().Append(good).Long(42).Get()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFileAtomically("foreign.dat", c.bytes));
+        CMorvaxApp app;
+        CString failure;
+        EXPECT_FALSE(app.LoadParameters("foreign.dat", &failure));
+        EXPECT_NE(failure.find("bytes after the end of the record"), CString::npos) << failure;
+        EXPECT_EQ(app.m_RootDirectory, "/home/lab/Morvax/");
+    }
+    // The record itself, to its last byte, is still recognised.
+    ASSERT_TRUE(WriteFileAtomically("good.dat", good.Get()));
+    CMorvaxApp app;
+    EXPECT_TRUE(app.LoadParameters("good.dat"));
+    EXPECT_EQ(app.m_RootDirectory, "/elsewhere/");
+}
+
+// The shutdown reported an unwritable parameter file in a message box, which nobody answers under a
+// termination signal or without a display: the program never ended.
+TEST_F(ParameterFileTest, AnUnwritableParameterFileAtShutdownHungWithoutAPerson)
+{
+    ::setenv("HOME", m_Dir.path.c_str(), 1);
+    ASSERT_TRUE(MakeDirectory(m_Dir / "Params.dat"));
+    m_Host.SetUserPresent(false);
+    {
+        CMorvaxApp app;
+        ASSERT_TRUE(app.InitInstance());
+    }
+    EXPECT_TRUE(m_Host.Messages().empty());
+    const CString diagnostics = m_Host.DiagnosticText();
+    EXPECT_NE(diagnostics.find("Unable to open file\nCMorvaxApp::SaveParameters: " + m_Dir / "Params.dat: "),
+              CString::npos) << diagnostics;
+    EXPECT_TRUE(m_Host.ShutdownFailed());
+}
+
 TEST_F(ParameterFileTest, UnwritableFileIsReportedAndTheProgramGoesOn)
 {
     CMorvaxApp app;

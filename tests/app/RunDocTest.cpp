@@ -3,6 +3,7 @@
 
 #include "RunFixture.h"
 
+#include "beam/BeamPath.h"
 #include "framework/DocTemplate.h"
 #include "framework/Frame.h"
 #include "framework/View.h"
@@ -11,6 +12,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +73,47 @@ TEST_F(RunDocTest, RunDirectoryCases)
         EXPECT_EQ(again, directory);
     }
     EXPECT_TRUE(m_Host.Messages().empty());
+}
+
+// Programs recording into the same tree at once both took the next free number: making a folder
+// that already existed counted as success, and two runs wrote into one folder.
+TEST_F(RunDocTest, ParallelRecordingsTookTheSameRunFolder)
+{
+    constexpr int kPrograms = 8;
+    int go[2], results[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(results), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < kPrograms; ++i) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(go[1]);
+            char byte;
+            [[maybe_unused]] const ssize_t started = ::read(go[0], &byte, 1);  // all start at once
+            CString directory;
+            m_App.CreateRunDirectory(directory, true, -1);
+            directory += "\n";
+            [[maybe_unused]] const ssize_t written = ::write(results[1], directory.data(), directory.size());
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    ::close(go[0]);
+    ::close(go[1]);  // go
+    ::close(results[1]);
+    for (pid_t pid : children) ::waitpid(pid, nullptr, 0);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(results[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    ::close(results[0]);
+
+    std::set<std::string> claimed;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.rfind(DateDirectory() + "R", 0), 0u) << line;
+        EXPECT_TRUE(claimed.insert(line).second) << line << " taken twice";
+    }
+    EXPECT_EQ(claimed.size(), size_t{kPrograms});
 }
 
 TEST_F(RunDocTest, RunDirectoryThatCannotBeMadeIsReportedAndLeftEmpty)
@@ -340,6 +386,62 @@ TEST_F(RunDocTest, DestructionSavesTheActiveRunAndDestroysEveryDataPointOnce)
     auto* next = static_cast<CRunDoc*>(m_App.GetRunFormTemplate()->OpenDocumentFile(nullptr));
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(next->IsActive());
+}
+
+// A recording killed after its last save left data points on disk that no opening of the run
+// showed; a run killed before its first save had no run file and could not be opened at all.
+TEST_F(RunDocTest, DataPointsStoredAfterTheLastSaveWereLostWithTheRun)
+{
+    CRunDoc* run = ActiveRun();
+    for (int i = 0; i < 2; ++i) run->AddDataPoint(NewDataPoint());
+    ASSERT_TRUE(run->Save());
+    for (int i = 0; i < 3; ++i) run->AddDataPoint(NewDataPoint());
+    const CString runFile = run->GetRunDirectory(false) + "R1.run";
+    const CTime start = run->m_RunStart;
+
+    // As a killed recording leaves it: the last save's run file, or none.
+    for (bool withRunFile : {true, false}) {
+        SCOPED_TRACE(withRunFile ? "run file of the last save" : "no run file");
+        if (!withRunFile) std::filesystem::remove(runFile);
+        CRunDoc opened;
+        ASSERT_TRUE(opened.OnOpenDocument(runFile));
+        EXPECT_FALSE(opened.IsActive());
+        EXPECT_EQ(opened.GetDataPointCount(), 5);
+        EXPECT_EQ(opened.m_RunStart, start);
+        EXPECT_EQ(opened.m_RunNumber, withRunFile ? -1 : 1);
+        for (int n = 1; n <= 5; ++n) {
+            CDataPointDoc* dp = nullptr;
+            EXPECT_TRUE(opened.GetDataPoint(n, dp)) << n;
+        }
+    }
+    EXPECT_TRUE(m_Host.Messages().empty()) << m_Host.MessageTexts()[0];
+}
+
+// A laser path edited on an earlier data point during a recording marked that data point's window
+// as a document of its own ("Save changes to Picture 1/2 ...?", Yes offered a Save As), and the
+// edit reached the disk only with the next auto save.
+TEST_F(RunDocTest, AnEditOfAnEarlierDataPointAskedForItsOwnSaveAndWaitedForTheAutoSave)
+{
+    CRunDoc* run = ActiveRun();
+    for (int i = 0; i < 2; ++i) run->AddDataPoint(NewDataPoint());
+    CDataPointDoc* first = run->m_DataPoints.Lookup(1);
+    first->AddLaserFocus(3000, 2000, 1, 0);
+    m_Host.QueueDialog().Text(1000, "moved the focus").Press(IDOK);
+    first->EditComment();
+    EXPECT_TRUE(run->IsModified());
+    EXPECT_TRUE(first->SaveModified());
+    EXPECT_TRUE(m_Host.Messages().empty());
+
+    run->AddDataPoint(NewDataPoint());  // the next cycle
+    const CString runFile = run->GetRunDirectory(false) + "R1.run";
+    CRunDoc opened;
+    ASSERT_TRUE(opened.OnOpenDocument(runFile));
+    CDataPointDoc* saved = opened.m_DataPoints.Lookup(1);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->m_Comment, "moved the focus");
+    ASSERT_NE(saved->m_pLaserPath, nullptr);
+    EXPECT_EQ(saved->m_pLaserPath->GetCount(), 1u);
+    EXPECT_FALSE(first->IsModified());
 }
 
 TEST_F(RunDocTest, ClosingTheActiveRunAsksNothingAndAnOpenedRunAsksAboutItsChanges)

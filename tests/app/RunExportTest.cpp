@@ -212,7 +212,7 @@ TEST_F(RunExportTest, NumberRangeAndKindsChooseThePlanes)
         EXPECT_TRUE(Contains(laser[0].description, plane)) << plane;
 }
 
-TEST_F(RunExportTest, CancelledOrFailedExportsLeaveNoFileBehind)
+TEST_F(RunExportTest, CancelledExportsLeaveNoFileBehind)
 {
     Add(0, 16, 8, 0);
     Add(5, 16, 8, 0);
@@ -227,13 +227,83 @@ TEST_F(RunExportTest, CancelledOrFailedExportsLeaveNoFileBehind)
     EXPECT_TRUE(cancelled.files.empty());
     EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{1, 4}, {2, 4}, {3, 4}}));
     EXPECT_TRUE(FilesIn(m_Dir / "out").empty());
+}
 
-    // A stored picture whose file is gone: the export names it and writes nothing.
+// The stacks used to be planned from the sizes the parameters give: one picture of another size
+// (a test run of an earlier run, pictures made elsewhere) or one missing file ended the whole export.
+TEST_F(RunExportTest, PicturesOfAnotherSizeThanTheParametersSayAndMissingOnesDoNotEndTheExport)
+{
+    Add(0, 16, 8, 0);
+    Add(5, 16, 8, 0);
+    Add(10, 16, 8, 0);
+    CImage other(5, 3, true, 16);
+    other.Set16(4, 2, 0x4242);
+    ASSERT_TRUE(other.WriteTGA(m_Dir / "Cell0002.TGA"));
     std::filesystem::remove(m_Dir / "Laser0002.BMP");
-    const TiffExportResult failed = Export(Request());
-    EXPECT_FALSE(failed.Succeeded());
-    EXPECT_TRUE(Contains(failed.error, m_Dir / "Laser0002.BMP")) << failed.error;
-    EXPECT_TRUE(FilesIn(m_Dir / "out").empty());
+    std::filesystem::remove(m_Dir / "Cell0003.TGA");
+
+    TiffExportRequest request = Request();
+    request.directory = m_Dir / "made/with/parents";
+    const TiffExportResult result = Export(request);
+    ASSERT_TRUE(result.Succeeded()) << result.error;
+    EXPECT_EQ(FilesIn(m_Dir / "made/with/parents"),
+              (std::vector<std::string>{"Cell.ome.tif", "Cell_5x3.ome.tif", "Laser.ome.tif"}));
+    const std::vector<Page> cell = ReadPages(m_Dir / "made/with/parents/Cell.ome.tif");
+    ASSERT_EQ(cell.size(), 1u);
+    EXPECT_EQ(Pixel16(cell[0], 5, 3), 0x1305);
+    const std::vector<Page> other5x3 = ReadPages(m_Dir / "made/with/parents/Cell_5x3.ome.tif");
+    ASSERT_EQ(other5x3.size(), 1u);
+    EXPECT_EQ(other5x3[0].width, 5u);
+    EXPECT_EQ(Pixel16(other5x3[0], 4, 2), 0x4242);
+    EXPECT_EQ(ReadPages(m_Dir / "made/with/parents/Laser.ome.tif").size(), 2u);
+
+    EXPECT_EQ(MissingPicturesText(result.missing),
+              m_Dir / "Cell0003.TGA" + ": No such file or directory; 2 pictures left out (data points 2, 3)");
+}
+
+TEST_F(RunExportTest, RegularCycleGivesTheTimeIncrement)
+{
+    for (LONG t : {0, 5, 10}) Add(t, 16, 0, 0);
+    Add(20, 16, 0, 0);  // a skipped cycle
+    TiffExportRequest request = Request();
+    request.to = 3;
+    ASSERT_TRUE(Export(request).Succeeded());
+    EXPECT_TRUE(Contains(ReadPages(m_Dir / "out/Cell.ome.tif")[0].description,
+                         "PhysicalSizeYUnit=\"\xC2\xB5m\" TimeIncrement=\"5\" TimeIncrementUnit=\"s\">"));
+    request.to = 4;
+    ASSERT_TRUE(Export(request).Succeeded());
+    EXPECT_FALSE(Contains(ReadPages(m_Dir / "out/Cell.ome.tif")[0].description, "TimeIncrement"));
+}
+
+// Programs without an OME reader took the planes for slices of depth.
+TEST_F(RunExportTest, ImageJStacksAreFramesWithTheirIntervalAndMicrometreScaleInOneBlock)
+{
+    for (LONG t : {0, 10, 20}) Add(t, 16, 0, 0);
+    TiffExportRequest request = Request();
+    request.imagej = true;
+    const TiffExportResult result = Export(request);
+    ASSERT_TRUE(result.Succeeded()) << result.error;
+    EXPECT_EQ(result.files, std::vector<std::string>{m_Dir / "out/Cell.tif"});
+    const std::vector<Page> pages = ReadPages(m_Dir / "out/Cell.tif");
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0].description,
+              "ImageJ=1.11a\nimages=3\nframes=3\nunit=micron\nfinterval=10\nloop=false\n");
+    EXPECT_EQ(pages[0].resolutionUnit, RESUNIT_NONE);
+    EXPECT_NEAR(pages[0].xResolution, 1 / 0.554, 1e-4);  // pixels per micrometre
+    EXPECT_EQ(Pixel16(pages[2], 5, 3), 0x3305);
+
+    // ImageJ reads the first directory only and takes the planes as one block from its offset.
+    TIFF* tif = TIFFOpen((m_Dir / "out/Cell.tif").c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    std::vector<uint64_t> offsets;
+    do {
+        uint64_t* strips = nullptr;
+        ASSERT_TRUE(TIFFGetField(tif, TIFFTAG_STRIPOFFSETS, &strips));
+        offsets.push_back(strips[0]);
+    } while (TIFFReadDirectory(tif));
+    TIFFClose(tif);
+    const uint64_t plane = 6 * 4 * 2;
+    EXPECT_EQ(offsets, (std::vector<uint64_t>{offsets[0], offsets[0] + plane, offsets[0] + 2 * plane}));
 }
 
 TEST_F(RunExportTest, ARunWithoutStoredPicturesWritesNoFile)
@@ -367,6 +437,16 @@ TEST_F(RunExportTest, ExportCommandsAskWhereShowProgressAndReportFailures)
     m_Run.OnCmdMsg(ID_EXPORT_TIFF);
     ASSERT_EQ(m_Host.MessageTexts().size(), 1u);
     EXPECT_EQ(m_Host.MessageTexts()[0], "CRunDoc::ExportTiff: " + m_Dir / "file/out" + ": Not a directory");
+
+    // Pictures left out are named once.
+    m_Host.Clear();
+    std::filesystem::remove(m_Dir / "Cell0002.TGA");
+    m_Host.QueueFolder(CString(m_Dir / "out"));
+    m_Run.OnCmdMsg(ID_EXPORT_TIFF);
+    EXPECT_EQ(FilesIn(m_Dir / "out"), std::vector<std::string>{"Cell.ome.tif"});
+    EXPECT_EQ(m_Host.MessageTexts(),
+              std::vector<CString>{"CRunDoc::ExportTiff: " + m_Dir / "Cell0002.TGA" +
+                                   ": No such file or directory; 1 picture left out (data point 2)"});
 
     m_Host.Clear();
     m_Host.QueueFileName(CString(m_Dir / "m.csv"));

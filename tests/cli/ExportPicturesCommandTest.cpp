@@ -17,12 +17,13 @@ protected:
     // A run of two data points with 6 × 4 cell pictures: grey levels 0x40 and 0x80 (high bytes).
     ExportPicturesCommandTest() { WriteRun({1, 2}); }
 
-    // The run R1.run of count data points of which only those listed can be read.
-    void WriteRun(const std::vector<WORD>& readable, WORD count = 2)
+    // The run R1.run of count data points of which only those listed can be read; window in sensor
+    // pixels (binning 2).
+    void WriteRun(const std::vector<WORD>& readable, WORD count = 2, CSize window = CSize(12, 8))
     {
         CAcquisitionParams params;
-        params.m_Width = 12;
-        params.m_Height = 8;
+        params.m_Width = window.cx;
+        params.m_Height = window.cy;
         params.m_CellBinning = 2;
         params.m_SeparateLaserImage = 0;
         const CString directory = m_Dir.Directory();
@@ -30,8 +31,9 @@ protected:
         run.m_RunDirectory = directory;
         for (WORD n : readable) {
             auto* dp = new CDataPointDoc(params);
-            for (WORD y = 0; y < 4; ++y)
-                for (WORD x = 0; x < 6; ++x) dp->m_pCell->Set16(x, y, static_cast<WORD>(n * 0x4000));
+            CImage& cell = *dp->m_pCell;
+            for (WORD y = 0; y < cell.Height(); ++y)
+                for (WORD x = 0; x < cell.Width(); ++x) cell.Set16(x, y, static_cast<WORD>(n * 0x4000));
             dp->m_Number = n;
             dp->SaveImages(directory);
             run.m_DataPoints.Store(n, dp);
@@ -79,6 +81,21 @@ TEST_F(ExportPicturesCommandTest, RangeAndZoom)
     EXPECT_FALSE(FileExists(m_Dir / "out/Morvax0001.BMP"));
     // Twice the picture: 12 × 8 pixels.
     EXPECT_EQ(Bytes("Morvax0002.BMP").size(), 54u + 12 * 8 * 4);
+}
+
+// The whole picture at the zoom used to be drawn whatever its size: zoom -3 of the default window
+// wrote a 431 MB file, -7 ended the tool with an allocation failure.
+TEST_F(ExportPicturesCommandTest, ASnapshotLargerThanAnyPictureIsRefusedUpFront)
+{
+    WriteRun({1, 2}, 2, CSize(1590, 1060));
+    const CliResult r = RunCli("export-pictures " + m_Dir / "R1.run " + m_Dir / "out --zoom -7");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.out, "morvax-cli export-pictures: --zoom -7 makes snapshots of 101760x67840 pixels, 26334 MB each; at "
+                     "most 512 MB are written: choose a smaller zoom\n");
+    EXPECT_FALSE(FileExists(m_Dir / "out/Morvax0001.BMP"));
+    // One step less is still too large (zoom -4, 411 MB, would be written).
+    EXPECT_NE(RunCli("export-pictures " + m_Dir / "R1.run " + m_Dir / "out --zoom -5").out.find("1645 MB each"),
+              std::string::npos);
 }
 
 TEST_F(ExportPicturesCommandTest, ADataPointThatCannotBeReadIsReportedAndTheOthersAreWritten)

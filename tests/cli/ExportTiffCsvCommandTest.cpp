@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -48,6 +49,44 @@ assert [r['cell_picture'] for r in rows] == ['1', '0', '1'], rows
 assert rows[2]['comment'] == 'said "grow", then\r\nstopped', repr(rows[2]['comment'])
 print('ok')
 )";
+
+// A run whose data point 3 has a cell picture of another size than its parameters say and no laser
+// picture file; then the ImageJ stack of the cell pictures as they were.
+const char kReadBackOtherSizeMissingAndImageJ[] = R"(import sys
+import tifffile
+out, imagej = sys.argv[1], sys.argv[2]
+with tifffile.TiffFile(out + '/Cell.ome.tif') as tif:
+    assert tif.is_ome and tif.series[0].asarray().shape == (4, 6), tif.series[0].shape
+with tifffile.TiffFile(out + '/Cell_5x3.ome.tif') as tif:
+    assert tif.is_ome, 'not an OME-TIFF'
+    pixels = tif.series[0].asarray()
+    assert pixels.shape == (3, 5) and int(pixels[2, 4]) == 0x4242, pixels
+    assert 'DataPoint3' in tif.ome_metadata
+with tifffile.TiffFile(out + '/Laser.ome.tif') as tif:
+    assert len(tif.pages) == 1, len(tif.pages)
+with tifffile.TiffFile(imagej + '/Cell.tif') as tif:
+    assert tif.is_imagej and not tif.is_ome, 'not an ImageJ file'
+    meta = tif.imagej_metadata
+    assert meta['frames'] == 2 and meta['finterval'] == 10 and meta['unit'] == 'micron', meta
+    series = tif.series[0]
+    assert series.axes == 'TYX' and series.shape == (2, 4, 6), (series.axes, series.shape)
+    pixels = series.asarray()
+    assert int(pixels[0, 3, 5]) == 0x1305 and int(pixels[1, 2, 4]) == 0x3204, pixels
+    numerator, denominator = tif.pages[0].tags['XResolution'].value
+    assert abs(numerator / denominator - 1 / 0.554) < 1e-4, (numerator, denominator)
+print('ok')
+)";
+
+// Runs a Python script with arguments: its exit status and output.
+CliResult RunPython(const std::string& python, const std::string& script, const std::string& arguments)
+{
+    FILE* pipe = ::popen((python + " " + script + " " + arguments + " 2>&1").c_str(), "r");
+    if (!pipe) return {-1, "cannot start " + python};
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    return {WEXITSTATUS(::pclose(pipe)), out};
+}
 
 class ExportTiffCsvCommandTest : public ::testing::Test {
 protected:
@@ -127,15 +166,34 @@ TEST_F(ExportTiffCsvCommandTest, AnalystsReadersOpenTheStackAndTheTable)
     ASSERT_EQ(RunCli("export-csv " + m_Dir / "R1.run " + m_Dir / "m.csv").status, 0);
     std::ofstream(m_Dir / "read_back.py") << kReadBack;
 
-    const std::string command = python + " " + m_Dir / "read_back.py " + m_Dir / "out/Cell.ome.tif " +
-                                m_Dir / "m.csv " + m_Dir / "out/Detection.ome.tif 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 0) << out;
-    EXPECT_EQ(out, "ok\n");
+    const CliResult read = RunPython(python, m_Dir / "read_back.py",
+                                     m_Dir / "out/Cell.ome.tif " + m_Dir / "m.csv " + m_Dir / "out/Detection.ome.tif");
+    EXPECT_EQ(read.status, 0) << read.out;
+    EXPECT_EQ(read.out, "ok\n");
+}
+
+// The stacks used to be planned from the parameters' sizes: a picture of another size or a missing
+// file ended the whole export; programs without an OME reader saw slices of depth, not time.
+TEST_F(ExportTiffCsvCommandTest, OtherSizeAndMissingPicturesAndImageJStacksReadBackWithTifffile)
+{
+    const std::string python = PythonWithTifffile();
+    if (python.empty()) GTEST_SKIP() << "Python with tifffile and numpy is not installed (Debian: python3-tifffile)";
+    ASSERT_EQ(RunCli("export-tiff " + m_Dir / "R1.run " + m_Dir / "imagej/stacks --imagej --layers cell").status, 0);
+
+    CImage other(5, 3, true, 16);
+    other.Set16(4, 2, 0x4242);
+    ASSERT_TRUE(other.WriteTGA(m_Dir / "Cell0003.TGA"));
+    ASSERT_TRUE(std::filesystem::remove(m_Dir / "Laser0003.BMP"));
+    const CliResult r = RunCli("export-tiff " + m_Dir / "R1.run " + m_Dir / "out");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.out, m_Dir / "out/Cell.ome.tif\n" + m_Dir / "out/Cell_5x3.ome.tif\n" + m_Dir / "out/Laser.ome.tif\n" +
+                         m_Dir / "out/Detection.ome.tif\nmorvax-cli export-tiff: " + m_Dir / "Laser0003.BMP" +
+                         ": No such file or directory; 1 picture left out (data point 3)\n");
+
+    std::ofstream(m_Dir / "read_back.py") << kReadBackOtherSizeMissingAndImageJ;
+    const CliResult read = RunPython(python, m_Dir / "read_back.py", m_Dir / "out " + m_Dir / "imagej/stacks");
+    EXPECT_EQ(read.status, 0) << read.out;
+    EXPECT_EQ(read.out, "ok\n");
 }
 
 }  // namespace

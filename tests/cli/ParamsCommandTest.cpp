@@ -50,4 +50,29 @@ TEST(ParamsCommand, ErrorsHaveTheirExitCodes)
         << refused.out;
 }
 
+// params set took a file with bytes after its record (a run file, a data point record) for a
+// parameter file and overwrote it; record --params took a folder for a missing file.
+TEST(ParamsCommand, AFileOfAnotherLayoutWasOverwrittenBySet)
+{
+    TempDir dir;
+    const std::string file = dir / "Params.dat";
+    ASSERT_EQ(RunCli("params reset " + file).status, 0);
+    {
+        std::ofstream(file, std::ios::app) << "more";
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::string& args : {"params set " + file + " app.m_ImageCacheSize=5", "params show " + file}) {
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.status, 1) << args << "\n" << r.out;
+        EXPECT_NE(r.out.find("4 bytes after the end of the record"), std::string::npos) << args << "\n" << r.out;
+    }
+    std::ifstream again(file, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), before);
+
+    const CliResult folder = RunCli("record --count 1 --virtual-time --params " + dir.path.string());
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_NE(folder.out.find("it is a folder"), std::string::npos) << folder.out;
+}
+
 }  // namespace

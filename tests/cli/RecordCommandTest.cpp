@@ -60,6 +60,16 @@ TEST_F(RecordCommandTest, BeamOnWithEitherCameraTakesLaserPictures)
     }
 }
 
+// The file used to be read after the devices were set up with the start directory's parameters.
+TEST_F(RecordCommandTest, ParamsFileDecidesTheHardwareAccessOfTheDevices)
+{
+    ASSERT_EQ(RunCli("params reset P.dat").status, 0);
+    ASSERT_EQ(RunCli("params set P.dat app.m_HardwareAccess=false").status, 0);
+    const fs::path run = RunFile(RunCli("record --count 2 --virtual-time --beam on --params P.dat"));
+    EXPECT_TRUE(fs::exists(run.parent_path() / "Cell0002.TGA"));
+    EXPECT_FALSE(fs::exists(run.parent_path() / "Laser0002.BMP"));  // no camera without hardware
+}
+
 TEST_F(RecordCommandTest, TestRunFolderGivesThePictures)
 {
     const fs::path first = RunFile(RunCli("record --count 2 --virtual-time --devices none"));
@@ -85,6 +95,7 @@ TEST_F(RecordCommandTest, ErrorsHaveTheirExitCodes)
         {"record --count 0", 2, "at least 1"},
         {"record --count 2 --devices camera", 2, "--devices takes sim, sim-server"},  // then aravis in builds with it
         {"record --count 2 --beam maybe", 2, "on or off"},
+        {"record --count 2 --board comedi:", 2, "--board: comedi: takes the device file"},
         {"record --count 2 --virtual-time --params " + (m_Dir / "absent.dat"), 1, "cannot read"},
         {"record --count 2 --virtual-time --test-run " + (m_Dir / "absent"), 1, "no such directory"},
     };

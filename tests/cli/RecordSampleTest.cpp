@@ -2,13 +2,17 @@
 // growth cone grew, the same for the same seed; bad sample values are refused with their reason.
 
 #include "cli/RunCli.h"
+#include "platform/InstanceLock.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class RecordSampleTest : public ::testing::Test {
 protected:
@@ -38,9 +42,30 @@ TEST_F(RecordSampleTest, TheSummaryTellsHowFarTheSeededNeuronGrew)
     EXPECT_EQ(Summary(RunCli("record --count 24 --virtual-time --sample fast.txt")).rfind(
                   "24 data points in 116 s, tip grew 1.9 um", 0),
               0u);
-    // The still cell does not grow.
-    EXPECT_EQ(Summary(RunCli("record --count 3 --virtual-time")).rfind("3 data points in 11 s, tip grew 0.0 um", 0),
-              0u);
+}
+
+// The summary used to say "tip grew 0.0 um" of a sample that no camera saw.
+TEST_F(RecordSampleTest, GrowthIsToldOnlyWhenTheCameraSawTheSample)
+{
+    EXPECT_EQ(Summary(RunCli("record --count 3 --virtual-time")), "3 data points in 11 s\n");  // the still cell
+
+    ASSERT_EQ(RunCli("params reset P.dat").status, 0);
+    ASSERT_EQ(RunCli("params set P.dat app.m_HardwareAccess=false").status, 0);
+    fs::create_directory(m_Dir.path / "empty");
+    for (const std::string& without : {std::string("--params P.dat"), "--test-run " + (m_Dir / "empty")}) {
+        const CliResult r = RunCli("record --count 3 --virtual-time --sample neuron:3 " + without);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.out.find("tip grew"), std::string::npos) << without << "\n" << r.out;
+    }
+
+    InstanceLock other;
+    ASSERT_TRUE(other.Acquire("MorvaxMutex"));
+    const CliResult held = RunCli("record --count 3 --virtual-time --sample neuron:3");
+    EXPECT_EQ(held.status, 0) << held.out;
+    EXPECT_NE(held.out.find("morvax-cli record: the devices are turned off: another instance of Morvax holds them\n"),
+              std::string::npos)
+        << held.out;
+    EXPECT_EQ(held.out.find("tip grew"), std::string::npos) << held.out;
 }
 
 TEST_F(RecordSampleTest, BadSampleValuesAreRefusedWithTheirReason)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -76,6 +77,18 @@ TEST(AravisPixels, WindowsAreCutFromPackedFramesAcrossGroupBoundaries)
     out.assign(4, 0x5555);
     EXPECT_FALSE(ConvertWindowToMono16(Pf::kMono12Packed, frame.data(), frame.size(), 3, 2, {2, 0, 2, 2}, out.data()));
     EXPECT_FALSE(ConvertWindowToMono16(Pf::kMono12Packed, frame.data(), 8, 3, 2, {0, 0, 1, 1}, out.data()));
+    EXPECT_EQ(out, std::vector<uint16_t>(4, 0x5555));
+}
+
+// The window check added x and width in 32 bits: a window at the largest x wrapped round to a
+// negative right edge, passed, and was read far outside the frame (signed overflow).
+TEST(AravisPixels, AWindowAtTheLargestCoordinatesWrappedRoundIntoTheFrame)
+{
+    const std::vector<uint8_t> frame(16, 0x80);
+    std::vector<uint16_t> out(4, 0x5555);
+    for (const PixelWindow& window : {PixelWindow{INT32_MAX, 0, 2, 1}, PixelWindow{0, INT32_MAX, 1, 2},
+                                      PixelWindow{1, 0, INT32_MAX, 1}})
+        EXPECT_FALSE(ConvertWindowToMono16(Pf::kMono8, frame.data(), frame.size(), 4, 4, window, out.data()));
     EXPECT_EQ(out, std::vector<uint16_t>(4, 0x5555));
 }
 

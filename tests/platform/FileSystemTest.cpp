@@ -8,6 +8,7 @@
 #include <fstream>
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -216,6 +217,33 @@ TEST(Files, AFailedOrKilledSaveLeftItsTemporaryOrATruncatedFile)
     EXPECT_EQ(killed, 128 + SIGKILL);
     EXPECT_EQ(Contents(path), "old");
     EXPECT_EQ(EntriesOf(dir), std::vector<std::string>{"Cell0001.TGA"});
+}
+
+// A process killed while its named temporary existed (an export, or a save between link and rename)
+// left it for good: 12 killed exports left 1.4 GB. Its name now says whose it is, and the next
+// writer in that folder removes it, but never the temporary of a process that still runs.
+TEST(Files, TemporariesOfKilledProcessesStayedForGood)
+{
+    TempDir dir;
+    const std::string target = dir / "Cell.ome.tif";
+    const int killed = InChild([&] {
+        ReplacingFile file;
+        if (!file.Create(target)) return 1;
+        ::raise(SIGKILL);
+        return 2;
+    });
+    EXPECT_EQ(killed, 128 + SIGKILL);
+    const std::vector<std::string> left = EntriesOf(dir);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(IsTemporaryFileName(left[0])) << left[0];
+    EXPECT_GT(std::atoi(left[0].c_str() + std::strlen(".morvax-")), 0) << left[0];
+
+    const std::string live = ".morvax-" + std::to_string(::getppid()) + "-abcdef";
+    const std::string older = ".morvax-abcdef";  // no process id: whose it is cannot be told
+    Touch(dir / live);
+    Touch(dir / older);
+    ASSERT_TRUE(WriteFileAtomically(dir / "R1.run", "run", 3));
+    EXPECT_EQ(EntriesOf(dir), (std::vector<std::string>{live, older, "R1.run"}));
 }
 
 // Saving through a symbolic link replaced the link by a plain file; a link loop was replaced by a file.

@@ -113,26 +113,32 @@ TEST_F(BeamGuidingTest, SameLengthWhileScanningReplacesTheBufferInPlaceWithoutBo
     const int16_t* registered = board.LoadedBuffer();
     const std::vector<int16_t> before = board.PlayedBuffer();
     std::vector<int16_t> other(400, 7);
+    const int rewrites = board.BufferRewrites();
 
     beam.SwitchScanningModeOn(400, other.data(), false);
     EXPECT_TRUE(board.Calls().empty());
     EXPECT_EQ(board.PlayedBuffer(), before);
+    EXPECT_EQ(board.BufferRewrites(), rewrites);
 
     beam.SwitchScanningModeOn(400, other.data(), true);
     EXPECT_TRUE(board.Calls().empty());
     EXPECT_EQ(board.LoadedBuffer(), registered);
     EXPECT_EQ(board.PlayedBuffer(), other);
+    // A board that plays its own copy is told, after the buffer was rewritten as a whole.
+    EXPECT_EQ(board.BufferRewrites(), rewrites + 1);
 }
 
 TEST_F(BeamGuidingTest, NewLengthWhileScanningRestartsThroughTheOffVoltages)
 {
     StartScanning();
     std::vector<int16_t> longer(800, 3);
+    const int rewrites = board.BufferRewrites();
     beam.SwitchScanningModeOn(800, longer.data(), false);
     Texts expected = Concat(kStopToOffVoltages, kStartSequence400);
     expected[kStopToOffVoltages.size() + 3] = "WFM_Load(1, 4, {0 1 2 3}, 800, 0, 0)";
     EXPECT_EQ(board.CallTexts(), expected);
     EXPECT_EQ(board.PlayedBuffer(), longer);
+    EXPECT_EQ(board.BufferRewrites(), rewrites);  // loaded anew instead
 }
 
 TEST_F(BeamGuidingTest, SwitchingOffWhileNotScanningNeitherStoresNorWritesTheVoltages)
