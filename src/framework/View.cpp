@@ -16,7 +16,13 @@ IMPLEMENT_DYNAMIC(CEditView, CView)
 
 // ---- CView ----
 
-CView::CView() = default;
+CView::CView()
+{
+    const auto whenPrintable = [this](CCmdUI* ui) { ui->Enable(CanPrint()); };
+    MapCommand(ID_FILE_PRINT, [this] { OnFilePrint(); }, whenPrintable);
+    MapCommand(ID_FILE_PRINT_DIRECT, [this] { OnFilePrintDirect(); }, whenPrintable);
+    MapCommand(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); }, whenPrintable);
+}
 
 CView::~CView()
 {
@@ -39,6 +45,61 @@ void CView::OnPrepareDC(CDC*)
 
 void CView::OnActivateView(bool, CView*, CView*)
 {
+}
+
+bool CView::OnPreparePrinting(CPrintInfo*)
+{
+    return CanPrint();
+}
+
+void CView::OnBeginPrinting(CDC*, CPrintInfo*)
+{
+}
+
+void CView::OnPrint(CDC* pDC, CPrintInfo*)
+{
+    OnDraw(pDC);
+}
+
+void CView::OnEndPrinting(CDC*, CPrintInfo*)
+{
+}
+
+UINT CView::PrintPages(CDC& dc, CPrintInfo& info, const std::function<bool()>& newPage)
+{
+    dc.SetDeviceClip(info.m_rectDraw);
+    OnBeginPrinting(&dc, &info);
+    const UINT first = std::max(info.m_nFromPage, 1u);
+    const UINT last = std::min(info.m_nToPage, info.GetMaxPage());
+    UINT printed = 0;
+    for (UINT page = first; page <= last && info.m_bContinuePrinting; ++page) {
+        if (page != first && !newPage()) break;
+        info.m_nCurPage = page;
+        OnPrint(&dc, &info);
+        ++printed;
+    }
+    OnEndPrinting(&dc, &info);
+    return printed;
+}
+
+void CView::OnFilePrint()
+{
+    CPrintInfo info;
+    if (OnPreparePrinting(&info)) AfxGetHost().Print(*this, info);
+}
+
+void CView::OnFilePrintDirect()
+{
+    CPrintInfo info;
+    info.m_bDirect = true;
+    if (OnPreparePrinting(&info)) AfxGetHost().Print(*this, info);
+}
+
+void CView::OnFilePrintPreview()
+{
+    CPrintInfo info;
+    info.m_bPreview = true;
+    if (OnPreparePrinting(&info)) AfxGetHost().Print(*this, info);
 }
 
 void CView::GetRoute(std::vector<CCmdTarget*>& route)
@@ -248,6 +309,42 @@ void CEditView::Serialize(CArchive& ar)
         ar.Read(text.data(), text.size());
         SetWindowText(text);
     }
+}
+
+void CEditView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
+{
+    CFont font(pInfo->PointsToPixels(kPrintPoints), true);
+    CFont* old = pDC->SelectObject(&font);
+    const CSize cell = pDC->GetTextExtent("M");
+    pDC->SelectObject(old);
+    const size_t columns = static_cast<size_t>(std::max<LONG>(pInfo->m_rectDraw.Width() / std::max<LONG>(cell.cx, 1), 1));
+    m_nLinesPerPage = static_cast<size_t>(std::max<LONG>(pInfo->m_rectDraw.Height() / std::max<LONG>(cell.cy, 1), 1));
+
+    // Lines end with LF or CR LF; a line longer than the page is wide goes on in the next line.
+    m_PrintLines.clear();
+    size_t start = 0;
+    while (start <= m_strText.size()) {
+        size_t end = m_strText.find('\n', start);
+        if (end == CString::npos) end = m_strText.size();
+        CString line = m_strText.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (size_t i = 0; i == 0 || i < line.size(); i += columns) m_PrintLines.push_back(line.substr(i, columns));
+        start = end + 1;
+    }
+    if (!m_strText.empty() && m_strText.back() == '\n') m_PrintLines.pop_back();
+    pInfo->SetMaxPage(static_cast<UINT>(std::max<size_t>((m_PrintLines.size() + m_nLinesPerPage - 1) / m_nLinesPerPage, 1)));
+}
+
+void CEditView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
+{
+    CFont font(pInfo->PointsToPixels(kPrintPoints), true);
+    CFont* old = pDC->SelectObject(&font);
+    const LONG lineHeight = pDC->GetTextExtent("M").cy;
+    const size_t first = (pInfo->m_nCurPage - 1) * m_nLinesPerPage;
+    for (size_t i = first; i < m_PrintLines.size() && i < first + m_nLinesPerPage; ++i)
+        pDC->TextOut(pInfo->m_rectDraw.left, pInfo->m_rectDraw.top + static_cast<LONG>(i - first) * lineHeight,
+                     m_PrintLines[i]);
+    pDC->SelectObject(old);
 }
 
 void CEditView::PeerTextEdited(const CString& text)
