@@ -19,9 +19,9 @@ IMPLEMENT_DYNAMIC(CEditView, CView)
 CView::CView()
 {
     const auto whenPrintable = [this](CCmdUI* ui) { ui->Enable(CanPrint()); };
-    MapCommand(ID_FILE_PRINT, [this] { OnFilePrint(); }, whenPrintable);
-    MapCommand(ID_FILE_PRINT_DIRECT, [this] { OnFilePrintDirect(); }, whenPrintable);
-    MapCommand(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); }, whenPrintable);
+    MapCommand(ID_FILE_PRINT, [this] { OnFilePrint(false, false); }, whenPrintable);
+    MapCommand(ID_FILE_PRINT_DIRECT, [this] { OnFilePrint(false, true); }, whenPrintable);
+    MapCommand(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrint(true, false); }, whenPrintable);
 }
 
 CView::~CView()
@@ -82,23 +82,13 @@ UINT CView::PrintPages(CDC& dc, CPrintInfo& info, const std::function<bool()>& n
     return printed;
 }
 
-void CView::OnFilePrint()
+void CView::OnFilePrint(bool preview, bool direct)
 {
     CPrintInfo info;
-    if (OnPreparePrinting(&info)) AfxGetHost().Print(*this, info);
-}
-
-void CView::OnFilePrintDirect()
-{
-    CPrintInfo info;
-    info.m_bDirect = true;
-    if (OnPreparePrinting(&info)) AfxGetHost().Print(*this, info);
-}
-
-void CView::OnFilePrintPreview()
-{
-    CPrintInfo info;
-    info.m_bPreview = true;
+    info.m_bPreview = preview;
+    info.m_bDirect = direct;
+    if (CFrameWnd* frame = GetParentFrame()) info.m_strTitle = frame->GetWindowText();
+    if (info.m_strTitle.empty() && m_pDocument) info.m_strTitle = m_pDocument->GetTitle();
     if (OnPreparePrinting(&info)) AfxGetHost().Print(*this, info);
 }
 
@@ -279,6 +269,7 @@ void CEditView::SetSel(int start, int end)
 {
     m_nSelStart = start;
     m_nSelEnd = end;
+    if (GetPeer()) GetPeer()->TextChanged();  // the peer shows the selection with the text
 }
 
 void CEditView::GetSel(int& start, int& end) const
@@ -355,7 +346,9 @@ void CEditView::PeerTextEdited(const CString& text)
 
 void CEditView::PeerSelectionChanged(int start, int end)
 {
-    SetSel(start, end);
+    // The peer shows it already.
+    m_nSelStart = start;
+    m_nSelEnd = end;
 }
 
 void CEditView::OnEditCopy()

@@ -54,10 +54,9 @@ public:
 protected:
     void OnPaint(CDC* pDC) override;
     void PostNcDestroy() override;
-    // The print commands: a job with the dialog, without it, or in the preview.
-    void OnFilePrint();
-    void OnFilePrintDirect();
-    void OnFilePrintPreview();
+    // The print commands: a job after the print dialog, without it (direct), or in the preview;
+    // named after the window's title.
+    void OnFilePrint(bool preview, bool direct);
 
     CDocument* m_pDocument = nullptr;
 
