@@ -69,8 +69,10 @@ UINT CView::PrintPages(CDC& dc, CPrintInfo& info, const std::function<bool()>& n
 {
     dc.SetDeviceClip(info.m_rectDraw);
     OnBeginPrinting(&dc, &info);
+    // A view that does not count its pages has one.
+    const UINT pages = info.GetMaxPage() == CPrintInfo::kUnknownPageCount ? 1 : info.GetMaxPage();
     const UINT first = std::max(info.m_nFromPage, 1u);
-    const UINT last = std::min(info.m_nToPage, info.GetMaxPage());
+    const UINT last = std::min(info.m_nToPage, pages);
     UINT printed = 0;
     for (UINT page = first; page <= last && info.m_bContinuePrinting; ++page) {
         if (page != first && !newPage()) break;

@@ -35,7 +35,8 @@ public:
     virtual bool CanPrint() const { return false; }
     // Before the print dialog: the page count when it is already known; false cancels the job.
     virtual bool OnPreparePrinting(CPrintInfo* pInfo);
-    // The printer's device context and page are known: the view paginates (SetMaxPage).
+    // The printer's device context and page are known: the view paginates (SetMaxPage; a view
+    // that does not has one page).
     virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
     // Draws page pInfo->m_nCurPage into pInfo->m_rectDraw; by default the view's OnDraw.
     virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
