@@ -138,14 +138,23 @@ struct TextDoc : CDocument {
     CString text;
 };
 
-TEST(SendMail, IsEnabledForADocumentWithAFileAndAttachesIt)
-{
+// A document with its file in a folder of its own, and the mail host.
+struct SendMail : ::testing::Test {
+    SendMail()
+    {
+        doc.m_bAutoDelete = false;
+        doc.SetPathName(dir / "notes.txt", false);
+    }
     MailHost host;
     TempDir dir;
     TextDoc doc;
-    doc.m_bAutoDelete = false;
-    EXPECT_FALSE(doc.QueryCommand(ID_FILE_SEND_MAIL).m_bEnabled);
-    doc.SetPathName(dir / "notes.txt", false);
+};
+
+TEST_F(SendMail, IsEnabledForADocumentWithAFileAndAttachesIt)
+{
+    TextDoc untitled;
+    untitled.m_bAutoDelete = false;
+    EXPECT_FALSE(untitled.QueryCommand(ID_FILE_SEND_MAIL).m_bEnabled);
     EXPECT_TRUE(doc.QueryCommand(ID_FILE_SEND_MAIL).m_bEnabled);
     EXPECT_TRUE(doc.OnCmdMsg(ID_FILE_SEND_MAIL));
     ASSERT_EQ(host.sent.size(), 1u);
@@ -153,13 +162,8 @@ TEST(SendMail, IsEnabledForADocumentWithAFileAndAttachesIt)
     EXPECT_TRUE(host.MessageTexts().empty());
 }
 
-TEST(SendMail, AModifiedDocumentIsSavedBeforeItIsSent)
+TEST_F(SendMail, AModifiedDocumentIsSavedBeforeItIsSent)
 {
-    MailHost host;
-    TempDir dir;
-    TextDoc doc;
-    doc.m_bAutoDelete = false;
-    doc.SetPathName(dir / "notes.txt", false);
     doc.text = "changed";
     doc.SetModifiedFlag();
     doc.OnCmdMsg(ID_FILE_SEND_MAIL);
@@ -171,12 +175,8 @@ TEST(SendMail, AModifiedDocumentIsSavedBeforeItIsSent)
     EXPECT_EQ(saved, "changed");
 }
 
-TEST(SendMail, ADocumentThatCannotBeSavedIsNotSent)
+TEST_F(SendMail, ADocumentThatCannotBeSavedIsNotSent)
 {
-    MailHost host;
-    TempDir dir;
-    TextDoc doc;
-    doc.m_bAutoDelete = false;
     doc.SetPathName(dir / "missing/notes.txt", false);
     doc.SetModifiedFlag();
     doc.OnCmdMsg(ID_FILE_SEND_MAIL);
@@ -184,14 +184,9 @@ TEST(SendMail, ADocumentThatCannotBeSavedIsNotSent)
     EXPECT_TRUE(doc.IsModified());
 }
 
-TEST(SendMail, AMissingMailProgramIsReportedWithTheHostsReason)
+TEST_F(SendMail, AMissingMailProgramIsReportedWithTheHostsReason)
 {
-    MailHost host;
     host.refusal = "No mail program is configured on this desktop.";
-    TempDir dir;
-    TextDoc doc;
-    doc.m_bAutoDelete = false;
-    doc.SetPathName(dir / "notes.txt", false);
     doc.OnCmdMsg(ID_FILE_SEND_MAIL);
     EXPECT_EQ(host.MessageTexts(), std::vector<CString>{"No mail program is configured on this desktop."});
 }
