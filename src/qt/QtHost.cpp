@@ -402,9 +402,10 @@ bool CQtHost::SendMail(const std::vector<CString>& attachments, CString& failure
 {
     QStringList arguments;
     for (const CString& file : attachments) arguments << QStringLiteral("--attach") << PathToQString(file);
-    // The mail program may stay in the foreground: its launcher is left running once it took the
-    // message, and only a launcher that ends at once can report a failure.
-    auto* process = new QProcess(this);
+    // The mail program may stay in the foreground: a launcher still running after a moment has
+    // handed the message over and is left to run (no parent: ending the program does not kill it);
+    // only a launcher that ends at once can report a failure.
+    auto* process = new QProcess;
     process->setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
     process->start(QStringLiteral("xdg-email"), arguments);
@@ -413,7 +414,7 @@ bool CQtHost::SendMail(const std::vector<CString>& attachments, CString& failure
         failure = "No mail program can be started: xdg-email (Debian package xdg-utils) is not installed.";
         return false;
     }
-    constexpr int kLaunchMs = 10000;
+    constexpr int kLaunchMs = 3000;
     if (!process->waitForFinished(kLaunchMs)) return true;
     const int code = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
     const CString output = FromQString(QString::fromLocal8Bit(process->readAll()).trimmed());
@@ -423,7 +424,7 @@ bool CQtHost::SendMail(const std::vector<CString>& attachments, CString& failure
         failure = "No mail program is configured on this desktop: choose one in the desktop's settings "
                   "(xdg-email found none).";
     else if (code == 2)
-        failure = "The mail program could not take the run's files: " + output;
+        failure = "The mail program could not take the files: " + output;
     else
         failure = Format("The mail program failed (xdg-email ended with %d): %s", code, output.c_str());
     return false;

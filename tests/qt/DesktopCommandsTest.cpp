@@ -182,7 +182,7 @@ TEST(QtSendMail, TheFilesGoToXdgEmailAndItsFailuresAreExplained)
     } cases[] = {
         {"a mail program took the message", 0, true, true, ""},
         {"no mail program is configured", 3, true, false, "No mail program is configured on this desktop"},
-        {"a file went missing", 2, true, false, "The mail program could not take the run's files"},
+        {"a file went missing", 2, true, false, "The mail program could not take the files"},
         {"xdg-utils is not installed", 0, false, false, "xdg-email (Debian package xdg-utils) is not installed"},
     };
     CQtHost host;
