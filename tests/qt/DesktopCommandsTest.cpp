@@ -3,9 +3,11 @@
 // a data point window's picture.
 
 #include "QtProgram.h"
+#include "UiScript.h"
 
 #include "datapoint/DataPointDoc.h"
 #include "datapoint/DataPointView.h"
+#include "framework/Dialog.h"
 #include "framework/Resources.h"
 #include "framework/StdIds.h"
 #include "qt/QtHelpWindow.h"
@@ -19,6 +21,7 @@
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QToolBar>
@@ -231,6 +234,32 @@ TEST_F(QtProgram, PrintSendAndHelpCommandsFollowTheActiveWindow)
     ASSERT_NE(host.HelpWindow(), nullptr);
     EXPECT_TRUE(host.HelpWindow()->isVisible());
     EXPECT_TRUE(host.HelpWindow()->Browser()->toPlainText().contains("Getting started"));
+}
+
+TEST(QtContextHelp, ADialogControlSaysItsPromptOrElseItsLabel)
+{
+    CQtHost host;
+    constexpr int kHardwareAccess = 1053;
+    static const DialogTemplate tmpl{142,
+                                     "Settings",
+                                     {200, 80},
+                                     {{ControlKind::CheckBox, kHardwareAccess, "Hardware access"},
+                                      {ControlKind::PushButton, static_cast<int>(ID_ZOOM_IN), "Zoom"},
+                                      {ControlKind::DefPushButton, IDOK, "OK"}}};
+    CDialog dialog(tmpl);
+    QString checkBox, button;
+    UiScript script;
+    script.Step([] { return QApplication::activeModalWidget() != nullptr; },
+                [&] {
+                    QWidget* shown = QApplication::activeModalWidget();
+                    checkBox = shown->findChild<QWidget*>(QString("control%1").arg(kHardwareAccess))->whatsThis();
+                    button = shown->findChild<QWidget*>(QString("control%1").arg(ID_ZOOM_IN))->whatsThis();
+                    shown->findChild<QPushButton*>(QString("control%1").arg(IDOK))->click();
+                });
+    dialog.DoModal();
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(checkBox, "Hardware access");
+    EXPECT_EQ(button, "Enlarge the picture");
 }
 
 TEST(UserGuide, TheHelpWindowShowsTheGuideTheReadmePointsToAndItNamesEveryMenuCommand)
