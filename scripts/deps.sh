@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only when some are missing.
 set -euo pipefail
 packages=(cmake g++ make ccache pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libopencv-core-dev libopencv-imgproc-dev libtiff-dev python3-tifffile)
+          libopencv-core-dev libopencv-imgproc-dev libtiff-dev python3-tifffile poppler-utils xdg-utils)
 # Optional: real GenICam cameras (--devices=aravis); aravis-0.8.pc also names libusb-1.0 and zlib;
 # real DAQ boards through comedi (--board=comedi). Without them the build has no real devices.
 optional=(libaravis-dev libusb-1.0-0-dev zlib1g-dev libcomedi-dev)

@@ -6,6 +6,7 @@ IMPLEMENT_DYNAMIC(CGdiObject, CObject)
 IMPLEMENT_DYNAMIC(CPen, CGdiObject)
 IMPLEMENT_DYNAMIC(CBrush, CGdiObject)
 IMPLEMENT_DYNAMIC(CBitmap, CGdiObject)
+IMPLEMENT_DYNAMIC(CFont, CGdiObject)
 
 namespace {
 CPen& StockPen(int index)
@@ -34,6 +35,12 @@ CBrush& StockBrush(int index)
     }
 }
 
+CFont& DefaultFont()
+{
+    static CFont font(16, false);
+    return font;
+}
+
 constexpr int kUnlimited = std::numeric_limits<int>::max() / 4;
 }  // namespace
 
@@ -54,6 +61,14 @@ CBrush CBrush::Null()
     CBrush brush;
     brush.m_Info = BrushInfo{true, RGB(0, 0, 0)};
     return brush;
+}
+
+bool CFont::CreateFont(int height, bool fixedPitch, bool bold)
+{
+    m_Info.height = height < 1 ? 1 : height;
+    m_Info.fixedPitch = fixedPitch;
+    m_Info.bold = bold;
+    return true;
 }
 
 bool CBitmap::CreateBitmap(int width, int height)
@@ -96,6 +111,23 @@ CGdiObject* CDC::SelectStockObject(int index)
 {
     if (index == WHITE_PEN || index == BLACK_PEN || index == NULL_PEN) return SelectObject(&StockPen(index));
     return SelectObject(&StockBrush(index));
+}
+
+CFont* CDC::SelectObject(CFont* font)
+{
+    CFont* previous = m_pFontObject ? m_pFontObject : &DefaultFont();
+    if (font) {
+        m_pFontObject = font;
+        m_Font = font->GetInfo();
+    }
+    return previous;
+}
+
+COLORREF CDC::SetTextColor(COLORREF color)
+{
+    const COLORREF previous = m_TextColor;
+    m_TextColor = color;
+    return previous;
 }
 
 CPoint CDC::SetViewportOrg(int x, int y)
@@ -206,4 +238,15 @@ bool CDC::StretchBlt(int x, int y, int width, int height, const CBitmap& source,
     if (rop != SRCCOPY || source.IsEmpty()) return false;
     DrawBitmap(CRect(x, y, x + width, y + height), source, CRect(xSrc, ySrc, xSrc + widthSrc, ySrc + heightSrc));
     return true;
+}
+
+bool CDC::TextOut(int x, int y, const CString& text)
+{
+    if (!text.empty()) DrawText(CPoint(x, y), text);
+    return true;
+}
+
+CSize CDC::MeasureText(const CString& text) const
+{
+    return CSize(static_cast<LONG>(text.size()) * m_Font.height * 6 / 10, m_Font.height);
 }

@@ -7,6 +7,7 @@
 
 #include "framework/Geometry.h"
 #include "framework/Object.h"
+#include "framework/String.h"
 
 #include <vector>
 
@@ -84,6 +85,25 @@ private:
 };
 
 // A 32-bit bitmap: rows from the top, each pixel 0x00RRGGBB (in memory: blue, green, red, 0).
+// What text is drawn with: the character height in device pixels, fixed-pitch or proportional.
+struct FontInfo {
+    int height = 16;
+    bool fixedPitch = false;
+    bool bold = false;
+};
+
+class CFont : public CGdiObject {
+    DECLARE_DYNAMIC(CFont)
+public:
+    CFont() = default;
+    CFont(int height, bool fixedPitch, bool bold = false) { CreateFont(height, fixedPitch, bold); }
+    bool CreateFont(int height, bool fixedPitch, bool bold = false);
+    const FontInfo& GetInfo() const { return m_Info; }
+
+private:
+    FontInfo m_Info;
+};
+
 class CBitmap : public CGdiObject {
     DECLARE_DYNAMIC(CBitmap)
 public:
@@ -131,6 +151,10 @@ public:
     CPen* SelectObject(CPen* pen);
     CBrush* SelectObject(CBrush* brush);
     CGdiObject* SelectStockObject(int index);
+    CFont* SelectObject(CFont* font);
+    const FontInfo& GetCurrentFont() const { return m_Font; }
+    COLORREF SetTextColor(COLORREF color);
+    COLORREF GetTextColor() const { return m_TextColor; }
     const PenInfo& GetCurrentPen() const { return m_Pen; }
     const BrushInfo& GetCurrentBrush() const { return m_Brush; }
 
@@ -170,6 +194,10 @@ public:
     bool BitBlt(int x, int y, int width, int height, const CBitmap& source, int xSrc, int ySrc, DWORD rop = SRCCOPY);
     bool StretchBlt(int x, int y, int width, int height, const CBitmap& source, int xSrc, int ySrc, int widthSrc,
                     int heightSrc, DWORD rop = SRCCOPY);
+    // One line of text in the current font, its top left corner at (x, y).
+    bool TextOut(int x, int y, const CString& text);
+    // The size the text takes in the current font.
+    CSize GetTextExtent(const CString& text) const { return MeasureText(text); }
 
 protected:
     // The drawing primitives, in logical coordinates, with the current pen and brush.
@@ -182,6 +210,10 @@ protected:
     virtual void DrawFrame(const CRect& rect, COLORREF color) = 0;
     virtual void DrawPixel(CPoint point, COLORREF color) = 0;
     virtual void DrawBitmap(const CRect& destination, const CBitmap& source, const CRect& sourceRect) = 0;
+    // Text needs the glyphs of a windowing system: a device context without one draws none and
+    // measures every character as a cell of 6/10 of the font height.
+    virtual void DrawText(CPoint /*topLeft*/, const CString& /*text*/) {}
+    virtual CSize MeasureText(const CString& text) const;
     // Told after the viewport origin changed (implementations that translate their surface).
     virtual void ViewportChanged() {}
 
@@ -190,6 +222,9 @@ private:
     BrushInfo m_Brush;
     CPen* m_pPenObject;
     CBrush* m_pBrushObject;
+    FontInfo m_Font;
+    COLORREF m_TextColor = RGB(0, 0, 0);
+    CFont* m_pFontObject = nullptr;
     CPoint m_Position;
     CPoint m_ViewportOrg;
     CRect m_DeviceClip;

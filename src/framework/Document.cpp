@@ -17,6 +17,25 @@ CDocument::CDocument()
     MapCommand(ID_FILE_SAVE, &CDocument::OnFileSave);
     MapCommand(ID_FILE_SAVE_AS, &CDocument::OnFileSaveAs);
     MapCommand(ID_FILE_CLOSE, &CDocument::OnFileClose);
+    MapCommand(ID_FILE_SEND_MAIL, &CDocument::OnFileSendMail, &CDocument::OnUpdateFileSendMail);
+}
+
+std::vector<CString> CDocument::GetMailAttachments() const
+{
+    return {m_strPathName};
+}
+
+void CDocument::OnFileSendMail()
+{
+    if (m_strPathName.empty()) return;
+    if (IsModified() && !DoFileSave()) return;
+    CString failure;
+    if (!AfxGetHost().SendMail(GetMailAttachments(), failure)) AfxMessageBox(failure, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CDocument::OnUpdateFileSendMail(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(!m_strPathName.empty());
 }
 
 CDocument::~CDocument()

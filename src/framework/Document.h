@@ -67,6 +67,8 @@ public:
     // file folder.
     virtual CString GetSaveAsPath();
     bool DoFileSave();
+    // The files "Send..." attaches to a new mail: the document's file.
+    virtual std::vector<CString> GetMailAttachments() const;
 
     void GetRoute(std::vector<CCmdTarget*>& route) override;
     using CCmdTarget::GetRoute;
@@ -78,6 +80,10 @@ protected:
     void OnFileSave() { DoFileSave(); }
     void OnFileSaveAs() { DoSave(CString()); }
     void OnFileClose();
+    // Mails the document's files (saved first when modified, as Save does); enabled when the
+    // document has a file.
+    void OnFileSendMail();
+    void OnUpdateFileSendMail(CCmdUI* pCmdUI);
 
 private:
     friend class CDocTemplate;

@@ -99,3 +99,27 @@ void AfxReportFileError(const char* className, const char* operation, const CStr
 {
     AfxMessageBox(FileErrorText(className, operation, file, reason), MB_OK | MB_ICONEXCLAMATION);
 }
+
+// Printing, mail and help need a desktop; a host without one says so.
+constexpr const char* kNoPrinter = "No printer is available without the program's windows.";
+
+void CHost::Print(CView&, CPrintInfo&)
+{
+    MessageBox(kNoPrinter, "Print", MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CHost::PrintSetup()
+{
+    MessageBox(kNoPrinter, "Print Setup", MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool CHost::SendMail(const std::vector<CString>&, CString& failure)
+{
+    failure = "No mail program is available without the program's windows.";
+    return false;
+}
+
+void CHost::ShowHelp()
+{
+    MessageBox("The user guide is shown by the program's windows (docs/UserGuide.md).", "Help", MB_OK);
+}

@@ -11,9 +11,13 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
+class CBitmap;
 class CDialog;
+class CView;
 class CWinApp;
+struct CPrintInfo;
 class CWnd;
 struct MenuResource;
 
@@ -104,6 +108,20 @@ public:
     // The clipboard's text (kept by the host itself unless the windowing system has one).
     virtual void SetClipboardText(const CString& text) { m_Clipboard = text; }
     virtual CString GetClipboardText() { return m_Clipboard; }
+    // A picture on the clipboard (a host without a windowing system keeps nothing).
+    virtual void SetClipboardImage(const CBitmap& /*picture*/) {}
+
+    // Prints view (CView::PrintPages) as info says: after the print dialog, without it, or in the
+    // print preview. Without a printer the user is told that nothing can be printed.
+    virtual void Print(CView& view, CPrintInfo& info);
+    // The printer and page set-up that the next print job takes.
+    virtual void PrintSetup();
+    // Hands the files to the desktop's mail program as attachments of a new message; false with
+    // the reason for the user when there is none or it failed.
+    virtual bool SendMail(const std::vector<CString>& attachments, CString& failure);
+    // The user guide in a help window; "What's This?" help for the next click.
+    virtual void ShowHelp();
+    virtual void EnterContextHelp() {}
 
     // Gives wnd its native window (CWnd::SetPeer) when it is created; false when that fails.
     // Hosts without a windowing system create nothing and succeed.

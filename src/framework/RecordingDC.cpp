@@ -13,6 +13,7 @@ const char* KindName(DrawCall::Kind kind)
     case DrawCall::Frame: return "Frame";
     case DrawCall::Pixel: return "Pixel";
     case DrawCall::Bitmap: return "Bitmap";
+    case DrawCall::Text: return "Text";
     }
     return "?";
 }
@@ -22,12 +23,13 @@ CString DrawCall::ToString() const
 {
     CString s = KindName(kind);
     for (const CPoint& p : points) s += Format(" (%d,%d)", p.x, p.y);
-    if (kind != Line && kind != Polyline && kind != Polygon && kind != Pixel)
+    if (kind != Line && kind != Polyline && kind != Polygon && kind != Pixel && kind != Text)
         s += Format(" [%d,%d,%d,%d]", rect.left, rect.top, rect.right, rect.bottom);
     if (kind == Bitmap)
         s += Format(" from [%d,%d,%d,%d] of %dx%d", source.left, source.top, source.right, source.bottom,
                     bitmapSize.cx, bitmapSize.cy);
-    if (kind == Fill || kind == Frame || kind == Pixel) s += Format(" color %06X", color);
+    if (kind == Text) s += Format(" \"%s\" height %d%s", text.c_str(), font.height, font.fixedPitch ? " fixed" : "");
+    if (kind == Fill || kind == Frame || kind == Pixel || kind == Text) s += Format(" color %06X", color);
     s += Format(" pen %d/%d/%06X", pen.style, pen.width, pen.color);
     s += brush.null ? CString(" brush null") : Format(" brush %06X", brush.color);
     if (viewportOrg != CPoint()) s += Format(" origin (%d,%d)", viewportOrg.x, viewportOrg.y);
@@ -110,4 +112,13 @@ void CRecordingDC::DrawBitmap(const CRect& destination, const CBitmap& source, c
     call.rect = destination;
     call.source = sourceRect;
     call.bitmapSize = source.GetSize();
+}
+
+void CRecordingDC::DrawText(CPoint topLeft, const CString& text)
+{
+    DrawCall& call = Record(DrawCall::Text);
+    call.points = {topLeft};
+    call.text = text;
+    call.font = GetCurrentFont();
+    call.color = GetTextColor();
 }

@@ -9,13 +9,15 @@
 #include <vector>
 
 struct DrawCall {
-    enum Kind { Line, Polyline, Polygon, Ellipse, Rectangle, Fill, Frame, Pixel, Bitmap };
+    enum Kind { Line, Polyline, Polygon, Ellipse, Rectangle, Fill, Frame, Pixel, Bitmap, Text };
     Kind kind = Line;
-    std::vector<CPoint> points;  // Line: from, to; Polyline, Polygon: the points; Pixel: the point
+    std::vector<CPoint> points;  // Line: from, to; Polyline, Polygon: the points; Pixel, Text: the point
     CRect rect;                  // Ellipse, Rectangle, Fill, Frame: the rectangle; Bitmap: destination
     CRect source;                // Bitmap: the source rectangle
     CSize bitmapSize;            // Bitmap: the source bitmap's size
-    COLORREF color = 0;          // Fill, Frame, Pixel
+    COLORREF color = 0;          // Fill, Frame, Pixel, Text
+    CString text;                // Text: the text
+    FontInfo font;               // Text: the font
     PenInfo pen;
     BrushInfo brush;
     CPoint viewportOrg;
@@ -44,6 +46,7 @@ protected:
     void DrawFrame(const CRect& rect, COLORREF color) override;
     void DrawPixel(CPoint point, COLORREF color) override;
     void DrawBitmap(const CRect& destination, const CBitmap& source, const CRect& sourceRect) override;
+    void DrawText(CPoint topLeft, const CString& text) override;
 
 private:
     DrawCall& Record(DrawCall::Kind kind);

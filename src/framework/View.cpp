@@ -16,7 +16,13 @@ IMPLEMENT_DYNAMIC(CEditView, CView)
 
 // ---- CView ----
 
-CView::CView() = default;
+CView::CView()
+{
+    const auto whenPrintable = [this](CCmdUI* ui) { ui->Enable(CanPrint()); };
+    MapCommand(ID_FILE_PRINT, [this] { OnFilePrint(false, false); }, whenPrintable);
+    MapCommand(ID_FILE_PRINT_DIRECT, [this] { OnFilePrint(false, true); }, whenPrintable);
+    MapCommand(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrint(true, false); }, whenPrintable);
+}
 
 CView::~CView()
 {
@@ -39,6 +45,53 @@ void CView::OnPrepareDC(CDC*)
 
 void CView::OnActivateView(bool, CView*, CView*)
 {
+}
+
+bool CView::OnPreparePrinting(CPrintInfo*)
+{
+    return CanPrint();
+}
+
+void CView::OnBeginPrinting(CDC*, CPrintInfo*)
+{
+}
+
+void CView::OnPrint(CDC* pDC, CPrintInfo*)
+{
+    OnDraw(pDC);
+}
+
+void CView::OnEndPrinting(CDC*, CPrintInfo*)
+{
+}
+
+UINT CView::PrintPages(CDC& dc, CPrintInfo& info, const std::function<bool()>& newPage)
+{
+    dc.SetDeviceClip(info.m_rectDraw);
+    OnBeginPrinting(&dc, &info);
+    // A view that does not count its pages has one.
+    const UINT pages = info.GetMaxPage() == CPrintInfo::kUnknownPageCount ? 1 : info.GetMaxPage();
+    const UINT first = std::max(info.m_nFromPage, 1u);
+    const UINT last = std::min(info.m_nToPage, pages);
+    UINT printed = 0;
+    for (UINT page = first; page <= last && info.m_bContinuePrinting; ++page) {
+        if (page != first && !newPage()) break;
+        info.m_nCurPage = page;
+        OnPrint(&dc, &info);
+        ++printed;
+    }
+    OnEndPrinting(&dc, &info);
+    return printed;
+}
+
+void CView::OnFilePrint(bool preview, bool direct)
+{
+    CPrintInfo info;
+    info.m_bPreview = preview;
+    info.m_bDirect = direct;
+    if (CFrameWnd* frame = GetParentFrame()) info.m_strTitle = frame->GetWindowText();
+    if (info.m_strTitle.empty() && m_pDocument) info.m_strTitle = m_pDocument->GetTitle();
+    if (OnPreparePrinting(&info)) AfxGetHost().Print(*this, info);
 }
 
 void CView::GetRoute(std::vector<CCmdTarget*>& route)
@@ -218,6 +271,7 @@ void CEditView::SetSel(int start, int end)
 {
     m_nSelStart = start;
     m_nSelEnd = end;
+    if (GetPeer()) GetPeer()->TextChanged();  // the peer shows the selection with the text
 }
 
 void CEditView::GetSel(int& start, int& end) const
@@ -250,6 +304,42 @@ void CEditView::Serialize(CArchive& ar)
     }
 }
 
+void CEditView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
+{
+    CFont font(pInfo->PointsToPixels(kPrintPoints), true);
+    CFont* old = pDC->SelectObject(&font);
+    const CSize cell = pDC->GetTextExtent("M");
+    pDC->SelectObject(old);
+    const size_t columns = static_cast<size_t>(std::max<LONG>(pInfo->m_rectDraw.Width() / std::max<LONG>(cell.cx, 1), 1));
+    m_nLinesPerPage = static_cast<size_t>(std::max<LONG>(pInfo->m_rectDraw.Height() / std::max<LONG>(cell.cy, 1), 1));
+
+    // Lines end with LF or CR LF; a line longer than the page is wide goes on in the next line.
+    m_PrintLines.clear();
+    size_t start = 0;
+    while (start <= m_strText.size()) {
+        size_t end = m_strText.find('\n', start);
+        if (end == CString::npos) end = m_strText.size();
+        CString line = m_strText.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (size_t i = 0; i == 0 || i < line.size(); i += columns) m_PrintLines.push_back(line.substr(i, columns));
+        start = end + 1;
+    }
+    if (!m_strText.empty() && m_strText.back() == '\n') m_PrintLines.pop_back();
+    pInfo->SetMaxPage(static_cast<UINT>(std::max<size_t>((m_PrintLines.size() + m_nLinesPerPage - 1) / m_nLinesPerPage, 1)));
+}
+
+void CEditView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
+{
+    CFont font(pInfo->PointsToPixels(kPrintPoints), true);
+    CFont* old = pDC->SelectObject(&font);
+    const LONG lineHeight = pDC->GetTextExtent("M").cy;
+    const size_t first = (pInfo->m_nCurPage - 1) * m_nLinesPerPage;
+    for (size_t i = first; i < m_PrintLines.size() && i < first + m_nLinesPerPage; ++i)
+        pDC->TextOut(pInfo->m_rectDraw.left, pInfo->m_rectDraw.top + static_cast<LONG>(i - first) * lineHeight,
+                     m_PrintLines[i]);
+    pDC->SelectObject(old);
+}
+
 void CEditView::PeerTextEdited(const CString& text)
 {
     m_strText = text;
@@ -258,7 +348,9 @@ void CEditView::PeerTextEdited(const CString& text)
 
 void CEditView::PeerSelectionChanged(int start, int end)
 {
-    SetSel(start, end);
+    // The peer shows it already.
+    m_nSelStart = start;
+    m_nSelEnd = end;
 }
 
 void CEditView::OnEditCopy()

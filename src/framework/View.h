@@ -3,7 +3,10 @@
 // OnUpdate; CScrollView adds a scrolled logical area with the conversion between client and
 // logical coordinates; CFormView shows a dialog template as a view; CEditView shows text.
 
+#include "framework/PrintInfo.h"
 #include "framework/Wnd.h"
+
+#include <functional>
 
 class CDC;
 class CDocument;
@@ -26,6 +29,23 @@ public:
     virtual void OnPrepareDC(CDC* pDC);
     virtual void OnActivateView(bool activate, CView* activateView, CView* deactiveView);
 
+    // Printing. Print, Print Preview and printing without the dialog are enabled exactly when the
+    // view can print; the host shows the dialogs and gives the printer's device context, and
+    // PrintPages draws the job through the view's printing steps.
+    virtual bool CanPrint() const { return false; }
+    // Before the print dialog: the page count when it is already known; false cancels the job.
+    virtual bool OnPreparePrinting(CPrintInfo* pInfo);
+    // The printer's device context and page are known: the view paginates (SetMaxPage; a view
+    // that does not has one page).
+    virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
+    // Draws page pInfo->m_nCurPage into pInfo->m_rectDraw; by default the view's OnDraw.
+    virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+    virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+    // The job onto dc: OnBeginPrinting, OnPrint for every page of the chosen range that the
+    // view has (newPage starts each page after the first and answers false to stop), then
+    // OnEndPrinting. Returns the number of pages drawn.
+    UINT PrintPages(CDC& dc, CPrintInfo& info, const std::function<bool()>& newPage);
+
     void GetRoute(std::vector<CCmdTarget*>& route) override;
     using CCmdTarget::GetRoute;
 
@@ -35,6 +55,9 @@ public:
 protected:
     void OnPaint(CDC* pDC) override;
     void PostNcDestroy() override;
+    // The print commands: a job after the print dialog, without it (direct), or in the preview;
+    // named after the window's title.
+    void OnFilePrint(bool preview, bool direct);
 
     CDocument* m_pDocument = nullptr;
 
@@ -147,6 +170,13 @@ public:
     // Stores or loads the text as plain bytes.
     void Serialize(CArchive& ar) override;
 
+    // Prints the text in a fixed-pitch font of kPrintPoints points, long lines wrapped at the
+    // page width, as many lines on a page as fit.
+    static constexpr int kPrintPoints = 10;
+    bool CanPrint() const override { return true; }
+    void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+
     // The peer reports the user's text and selection.
     void PeerTextEdited(const CString& text);
     void PeerSelectionChanged(int start, int end);
@@ -167,4 +197,7 @@ private:
     bool m_bReadOnly = false;
     int m_nSelStart = 0;
     int m_nSelEnd = 0;
+    // The printed lines of the job being printed, and how many go on a page.
+    std::vector<CString> m_PrintLines;
+    size_t m_nLinesPerPage = 1;
 };

@@ -49,6 +49,10 @@ CWinApp::CWinApp(const char* appName) : m_strAppName(appName ? appName : "")
     MapCommand(ID_FILE_NEW, &CWinApp::OnFileNew);
     MapCommand(ID_FILE_OPEN, &CWinApp::OnFileOpen);
     MapCommand(ID_APP_EXIT, &CWinApp::OnAppExit);
+    MapCommand(ID_FILE_PRINT_SETUP, [] { AfxGetHost().PrintSetup(); });
+    // Help Topics, F1 and the default help all open the user guide.
+    for (UINT id : {ID_HELP_FINDER, ID_HELP, ID_DEFAULT_HELP}) MapCommand(id, [] { AfxGetHost().ShowHelp(); });
+    MapCommand(ID_CONTEXT_HELP, [] { AfxGetHost().EnterContextHelp(); });
     for (UINT id = ID_FILE_MRU_FILE1; id <= ID_FILE_MRU_FILE4; ++id) {
         const size_t index = id - ID_FILE_MRU_FILE1;
         MapCommand(id, [this, index] { OnOpenRecentFile(index); },

@@ -52,6 +52,7 @@ QAction* QtCommands::Action(UINT id)
     action->setText(ToQString(tip.empty() ? CommandPrompt(resource) : tip));
     if (!tip.empty()) action->setToolTip(ToQString(tip));
     action->setStatusTip(ToQString(CommandPrompt(resource)));
+    action->setWhatsThis(action->statusTip());  // what context help shows for the command
     action->setIcon(CommandIcon(id));
     action->setIconVisibleInMenu(false);
     if (const AcceleratorTable* keys = AfxFindAccelerators(m_nResourceId))

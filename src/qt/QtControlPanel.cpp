@@ -1,6 +1,7 @@
 #include "qt/QtControlPanel.h"
 
 #include "framework/Host.h"
+#include "framework/Resources.h"
 #include "qt/QtMainWindow.h"
 #include "qt/QtText.h"
 
@@ -165,6 +166,9 @@ QWidget* QtControlPanel::MakeWidget(const DialogControl& control, QWidget* paren
     }
     }
     if (id != IDC_STATIC) {
+        // "What's This?" shows the control's prompt when it has one, else its label.
+        const CString prompt = CommandPrompt(AfxLoadString(static_cast<UINT>(id)));
+        widget->setWhatsThis(ToQString(prompt.empty() ? control.text : prompt));
         widget->setObjectName(QString("control%1").arg(id));
         m_Widgets.emplace(id, widget);
         m_Ids.emplace(widget, id);

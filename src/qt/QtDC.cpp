@@ -2,6 +2,8 @@
 
 #include "qt/QtText.h"
 
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPolygon>
 
@@ -35,6 +37,17 @@ QRect Normalized(const CRect& rect)
 }
 
 }  // namespace
+
+QImage OpaqueImage(const CBitmap& source, const CRect& part)
+{
+    QImage opaque(part.Width(), part.Height(), QImage::Format_RGB32);
+    for (int y = 0; y < part.Height(); ++y) {
+        const uint32_t* from = source.GetBits() + static_cast<size_t>(part.top + y) * source.GetWidth() + part.left;
+        auto* to = reinterpret_cast<uint32_t*>(opaque.scanLine(y));
+        for (int x = 0; x < part.Width(); ++x) to[x] = from[x] | 0xFF000000u;
+    }
+    return opaque;
+}
 
 CQtDC::CQtDC(QPainter& painter, const QRect& deviceClip) : m_Painter(painter), m_BaseTransform(painter.transform())
 {
@@ -137,14 +150,31 @@ void CQtDC::DrawBitmap(const CRect& destination, const CBitmap& source, const CR
     const QRectF target(destination.left + (part.left - sourceRect.left) * scaleX,
                         destination.top + (part.top - sourceRect.top) * scaleY, part.Width() * scaleX,
                         part.Height() * scaleY);
-    // The bitmap's pixels are 0x00RRGGBB, and Qt takes RGB32 pixels as opaque without looking: on
-    // a surface with an alpha channel (window surfaces, grabs) they would be transparent. The part
-    // shown is copied once with its alpha set, then drawn in one call.
-    QImage opaque(part.Width(), part.Height(), QImage::Format_RGB32);
-    for (int y = 0; y < part.Height(); ++y) {
-        const uint32_t* from = source.GetBits() + static_cast<size_t>(part.top + y) * source.GetWidth() + part.left;
-        auto* to = reinterpret_cast<uint32_t*>(opaque.scanLine(y));
-        for (int x = 0; x < part.Width(); ++x) to[x] = from[x] | 0xFF000000u;
-    }
+    // The part shown is copied once, then drawn in one call.
+    const QImage opaque = OpaqueImage(source, part);
     m_Painter.drawImage(target, opaque);
+}
+
+QFont CQtDC::CurrentQFont() const
+{
+    const FontInfo& info = GetCurrentFont();
+    QFont font = QFontDatabase::systemFont(info.fixedPitch ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont);
+    if (info.fixedPitch) font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(info.height);
+    font.setBold(info.bold);
+    return font;
+}
+
+void CQtDC::DrawText(CPoint topLeft, const CString& text)
+{
+    const QFont font = CurrentQFont();
+    m_Painter.setFont(font);
+    m_Painter.setPen(ToQColor(GetTextColor()));
+    m_Painter.drawText(topLeft.x, topLeft.y + QFontMetrics(font, m_Painter.device()).ascent(), ToQString(text));
+}
+
+CSize CQtDC::MeasureText(const CString& text) const
+{
+    const QFontMetrics metrics(CurrentQFont(), m_Painter.device());
+    return CSize(metrics.horizontalAdvance(ToQString(text)), metrics.height());
 }

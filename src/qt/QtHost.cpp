@@ -8,8 +8,11 @@
 #include "platform/Clock.h"
 #include "qt/QtChildFrame.h"
 #include "qt/QtCommands.h"
+#include "qt/QtDC.h"
 #include "qt/QtDialog.h"
+#include "qt/QtHelpWindow.h"
 #include "qt/QtMainWindow.h"
+#include "qt/QtPrint.h"
 #include "qt/QtText.h"
 #include "qt/QtViews.h"
 
@@ -21,7 +24,13 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QWhatsThis>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
@@ -164,6 +173,7 @@ CQtHost::~CQtHost()
         for (int signal : kTerminationSignals) ::sigaction(signal, &action, nullptr);
     }
     if (qApp) qApp->removeEventFilter(this);
+    delete m_pHelpWindow;
     if (&AfxGetHost() == this) AfxSetHost(m_pPrevious == this ? nullptr : m_pPrevious);
 }
 
@@ -340,6 +350,97 @@ void CQtHost::SetClipboardText(const CString& text)
 CString CQtHost::GetClipboardText()
 {
     return FromQString(QApplication::clipboard()->text());
+}
+
+void CQtHost::SetClipboardImage(const CBitmap& picture)
+{
+    QApplication::clipboard()->setImage(OpaqueImage(picture, CRect(CPoint(0, 0), picture.GetSize())));
+}
+
+QPrinter& CQtHost::Printer()
+{
+    if (!m_pPrinter) m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_pPrinter;
+}
+
+void CQtHost::Print(CView& view, CPrintInfo& info)
+{
+    QPrinter& printer = Printer();
+    const ModalScope modal(g_ModalDepth);
+    if (info.m_bPreview) {
+        QPrintPreviewDialog preview(&printer, ModalParent());
+        preview.setWindowTitle(QStringLiteral("Print Preview - %1").arg(ToQString(info.m_strTitle)));
+        // The preview draws the job anew whenever its page set-up changes.
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&view, &info](QPrinter* target) {
+            CPrintInfo job = info;
+            QtPrintView(view, job, *target);
+        });
+        preview.exec();
+        return;
+    }
+    if (!info.m_bDirect) {
+        QPrintDialog dialog(&printer, ModalParent());
+        dialog.setWindowTitle(QStringLiteral("Print - %1").arg(ToQString(info.m_strTitle)));
+        if (info.GetMaxPage() != CPrintInfo::kUnknownPageCount) dialog.setMinMax(1, static_cast<int>(info.GetMaxPage()));
+        if (dialog.exec() != QDialog::Accepted) return;
+    }
+    if (!QtPrintView(view, info, printer))
+        MessageBox(Format("The printer \"%s\" could not be opened: nothing was printed.",
+                          FromQString(printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName())
+                              .c_str()),
+                   "Print", MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CQtHost::PrintSetup()
+{
+    const ModalScope modal(g_ModalDepth);
+    QPageSetupDialog dialog(&Printer(), ModalParent());
+    dialog.exec();
+}
+
+bool CQtHost::SendMail(const std::vector<CString>& attachments, CString& failure)
+{
+    QStringList arguments;
+    for (const CString& file : attachments) arguments << QStringLiteral("--attach") << PathToQString(file);
+    // The mail program may stay in the foreground: a launcher still running after a moment has
+    // handed the message over and is left to run (no parent: ending the program does not kill it);
+    // only a launcher that ends at once can report a failure.
+    auto* process = new QProcess;
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->start(QStringLiteral("xdg-email"), arguments);
+    if (!process->waitForStarted()) {
+        delete process;
+        failure = "No mail program can be started: xdg-email (Debian package xdg-utils) is not installed.";
+        return false;
+    }
+    constexpr int kLaunchMs = 3000;
+    if (!process->waitForFinished(kLaunchMs)) return true;
+    const int code = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+    const CString output = FromQString(QString::fromLocal8Bit(process->readAll()).trimmed());
+    if (code == 0) return true;
+    // xdg-email's exit codes: 3 no mail program found, 2 a file is missing, others a failure.
+    if (code == 3)
+        failure = "No mail program is configured on this desktop: choose one in the desktop's settings "
+                  "(xdg-email found none).";
+    else if (code == 2)
+        failure = "The mail program could not take the files: " + output;
+    else
+        failure = Format("The mail program failed (xdg-email ended with %d): %s", code, output.c_str());
+    return false;
+}
+
+void CQtHost::ShowHelp()
+{
+    if (!m_pHelpWindow) m_pHelpWindow = new QtHelpWindow(QtWndPeer::WindowOf(AfxGetMainWnd()));
+    m_pHelpWindow->show();
+    m_pHelpWindow->raise();
+    m_pHelpWindow->activateWindow();
+}
+
+void CQtHost::EnterContextHelp()
+{
+    QWhatsThis::enterWhatsThisMode();
 }
 
 bool CQtHost::CreatePeer(CWnd& wnd)

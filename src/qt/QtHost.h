@@ -8,14 +8,17 @@
 // A termination signal ends the program from any state, as a close of the main window does.
 
 #include "framework/Host.h"
+#include "qt/QtHelpWindow.h"
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
 
 class QEventLoop;
+class QPrinter;
 class QProgressDialog;
 class QSettings;
 
@@ -57,6 +60,21 @@ public:
     CSettingsStore& Settings() override { return m_Settings; }
     void SetClipboardText(const CString& text) override;
     CString GetClipboardText() override;
+    void SetClipboardImage(const CBitmap& picture) override;
+    // The print dialog (or the preview, or nothing for a direct job) on the printer that Print
+    // Setup chose; a printer that cannot be opened is reported.
+    void Print(CView& view, CPrintInfo& info) override;
+    void PrintSetup() override;
+    // The printer of the print jobs (kept for the program's run).
+    QPrinter& Printer();
+    // Runs xdg-email with the files attached.
+    bool SendMail(const std::vector<CString>& attachments, CString& failure) override;
+    void ShowHelp() override;
+    // The help window while it is open.
+    QtHelpWindow* HelpWindow() const { return m_pHelpWindow; }
+    // "What's This?": the next click on a tool button, menu command or dialog control shows its
+    // status-bar text.
+    void EnterContextHelp() override;
     bool CreatePeer(CWnd& wnd) override;
     // The event loop until the main window is gone; then the application's ExitInstance.
     int Run(CWinApp& app) override;
@@ -88,6 +106,8 @@ private:
     static QWidget* ModalParent();
 
     CQtSettingsStore m_Settings;
+    std::unique_ptr<QPrinter> m_pPrinter;
+    QPointer<QtHelpWindow> m_pHelpWindow;
     CHost* m_pPrevious;
     CWinApp* m_pApp = nullptr;
     QEventLoop* m_pRunLoop = nullptr;

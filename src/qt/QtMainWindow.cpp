@@ -272,7 +272,12 @@ void QtToolBarPeer::Rebuild()
     m_pToolBar->clear();
     for (UINT id : m_Bar.GetButtons()) {
         if (id == ID_SEPARATOR) m_pToolBar->addSeparator();
-        else m_pToolBar->addAction(m_pWindow->Commands().Action(id));
+        else {
+            QAction* action = m_pWindow->Commands().Action(id);
+            m_pToolBar->addAction(action);
+            // Context help asks the button itself, not its action.
+            if (QWidget* button = m_pToolBar->widgetForAction(action)) button->setWhatsThis(action->whatsThis());
+        }
     }
     m_pWindow->Commands().UpdateStates();
 }

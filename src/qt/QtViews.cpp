@@ -200,14 +200,15 @@ void QtEditViewWidget::SyncFromView()
     const CString text = m_pView->GetWindowText();
     m_bCrLf = QtControlPanel::UsesCrLf(text);
     const QString display = QtControlPanel::ToDisplayText(text);
-    if (toPlainText() != display) {
-        setPlainText(display);
-        // The caret goes where the view's selection is (after replaced text), and shows.
-        int start = 0, end = 0;
-        m_pView->GetSel(start, end);
-        QTextCursor cursor = textCursor();
-        cursor.setPosition(TextToDisplayOffset(text, start));
-        cursor.setPosition(TextToDisplayOffset(text, end), QTextCursor::KeepAnchor);
+    if (toPlainText() != display) setPlainText(display);
+    // The view's selection shows (the caret after replaced text, Select All), and the caret with it.
+    int start = 0, end = 0;
+    m_pView->GetSel(start, end);
+    const int from = TextToDisplayOffset(text, start), to = TextToDisplayOffset(text, end);
+    QTextCursor cursor = textCursor();
+    if (cursor.selectionStart() != from || cursor.selectionEnd() != to) {
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
         setTextCursor(cursor);
         ensureCursorVisible();
     }

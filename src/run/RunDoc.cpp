@@ -103,6 +103,17 @@ CString CRunDoc::GetSaveAsPath()
     return services ? services->GetDataPath() : CString();
 }
 
+std::vector<CString> CRunDoc::GetMailAttachments() const
+{
+    std::vector<CString> files{GetPathName()};
+    const CString directory = DirectoryOfFile(GetPathName());
+    std::vector<DirectoryEntry> entries;
+    if (ListDirectory(directory, "*.*", entries))
+        for (const DirectoryEntry& entry : entries)
+            if (!entry.isDirectory && directory + entry.name != GetPathName()) files.push_back(directory + entry.name);
+    return files;
+}
+
 void CRunDoc::SetModifiedFlag(bool modified)
 {
     const bool changed = modified != IsModified();

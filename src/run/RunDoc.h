@@ -47,6 +47,8 @@ public:
     void OnDocumentEvent(DocumentEvent event) override;
     // Save As offers the run file in the run directory, else the data directory of the tree.
     CString GetSaveAsPath() override;
+    // "Send..." attaches the run file and every file of its folder (data points, pictures, exports).
+    std::vector<CString> GetMailAttachments() const override;
     // The title's "*" follows the modified mark.
     void SetModifiedFlag(bool modified = true) override;
 

@@ -6,6 +6,7 @@
 #include "datapoint/Hint.h"
 #include "datapoint/PictureExport.h"
 #include "datapoint/SystemServices.h"
+#include "framework/BitmapDC.h"
 #include "framework/DC.h"
 #include "framework/DocTemplate.h"
 #include "framework/Frame.h"
@@ -35,6 +36,7 @@ constexpr COLORREF kOutsideColor = 0x000000;
 constexpr int kMeasuringLineWidth = 3;
 constexpr LONG kPreviewExtent = 100;
 constexpr UINT kEscapeKey = 0x1B;
+constexpr int kPrintTitlePoints = 12;
 
 const char* const kNotLastRecorded = "Datapoint is no longer the last recorded";
 
@@ -96,6 +98,7 @@ CDataPointView::CDataPointView() : m_hToolCursor(IDC_CURSOR_FOCUS_POSITION)
     MapCommand(ID_CALC_DETECTION_IMAGE, &CDataPointView::OnCalcDetectionImage);
     MapCommand(ID_OPTIMIZE_CONTRAST, &CDataPointView::OnOptimizeContrast);
     MapCommand(ID_SAVE_AS_BMP, &CDataPointView::OnSaveAsBmp);
+    MapCommand(ID_EDIT_COPY, &CDataPointView::OnEditCopy);
 }
 
 CDataPointView::~CDataPointView() = default;
@@ -731,6 +734,50 @@ void CDataPointView::OnSaveAsBmp()
 {
     CDataPointDoc* doc = GetDocument();
     if (CRunDoc* run = doc ? CRunDoc::Of(*doc) : nullptr) run->ExportPictures(doc->m_Number);
+}
+
+void CDataPointView::OnEditCopy()
+{
+    CBitmap shown;
+    if (RenderWindow(*this, shown)) AfxGetHost().SetClipboardImage(shown);
+}
+
+void CDataPointView::RenderPicture(CBitmap& picture)
+{
+    const int zoomLevel = m_ZoomLevel;
+    if (!m_Preview) m_ZoomLevel = 0;
+    const CSize size = ScrollExtent();
+    picture.CreateBitmap(size.cx, size.cy);
+    CBitmapDC dc(picture);
+    if (m_Preview) {
+        DrawPreview(dc);
+    } else {
+        DrawComposedPicture(dc, CRect(CPoint(0, 0), size));
+        DrawOverlays(dc);
+    }
+    m_ZoomLevel = zoomLevel;
+}
+
+void CDataPointView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
+{
+    if (!GetDocument()) return;
+    const CRect page = pInfo->m_rectDraw;
+    CFont font(pInfo->PointsToPixels(kPrintTitlePoints), false, true);
+    CFont* old = pDC->SelectObject(&font);
+    const LONG header = pDC->GetTextExtent(pInfo->m_strTitle).cy * 3 / 2;
+    pDC->TextOut(page.left, page.top, pInfo->m_strTitle);
+    pDC->SelectObject(old);
+
+    CBitmap picture;
+    RenderPicture(picture);
+    if (picture.IsEmpty()) return;
+    const CRect area(page.left, page.top + header, page.right, page.bottom);
+    const double scale = std::min(static_cast<double>(area.Width()) / picture.GetWidth(),
+                                  static_cast<double>(area.Height()) / picture.GetHeight());
+    if (scale <= 0) return;
+    pDC->StretchBlt(area.left, area.top, static_cast<int>(picture.GetWidth() * scale),
+                    static_cast<int>(picture.GetHeight() * scale), picture, 0, 0, picture.GetWidth(),
+                    picture.GetHeight(), SRCCOPY);
 }
 
 bool CDataPointView::SaveAsBitmap(const CString& fileName)

@@ -90,6 +90,10 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     void OnDraw(CDC* pDC) override;
+    // Prints the whole picture with its overlays as the view draws it unzoomed (a preview view:
+    // its preview), fitted to the page keeping its aspect, under the window's title.
+    bool CanPrint() const override { return true; }
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
     bool OnScrollBy(CSize sizeScroll, bool doScroll = true) override;
 
     void OnLButtonDown(UINT nFlags, CPoint point) override;
@@ -160,6 +164,9 @@ private:
     void OnCalcDetectionImage();
     void OnOptimizeContrast();
     void OnSaveAsBmp();
+    // Copy: what the view shows, as the picture export draws it, onto the clipboard.
+    void OnEditCopy();
+    void RenderPicture(CBitmap& picture);
     void ArmTool(int tool);
 
     bool m_Preview = false;
