@@ -399,7 +399,11 @@ bool CMorvaxApp::LoadParameters(const CString& path, CString* failure)
         CArchive restore(before.GetBuffer());
         SerializeParameters(restore);
     }
-    return status == RecordFileStatus::Loaded;
+    if (status != RecordFileStatus::Loaded) return false;
+    const CString windowProblem = m_pAcquisition->RefuseUndeliverableWindow();
+    if (!windowProblem.empty())
+        AfxMessageBox(FileErrorText("CMorvaxApp", "LoadParameters", path, windowProblem), MB_OK | MB_ICONEXCLAMATION);
+    return true;
 }
 
 void CMorvaxApp::SetRefusedParameterFileAside()

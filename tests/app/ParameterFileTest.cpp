@@ -191,6 +191,39 @@ TEST_F(ParameterFileTest, AFileLongerThanItsRecordWasTakenForParameters)
     EXPECT_EQ(app.m_RootDirectory, "/elsewhere/");
 }
 
+// A camera window that no camera delivers was reported while the file was still being read, so a
+// file refused afterwards gave two messages (and one accepted gave one naming no file).
+TEST_F(ParameterFileTest, AnUndeliverableWindowWasReportedBeforeTheFileWasAccepted)
+{
+    RecordBytes huge;
+    huge.String("/elsewhere/Data/test1.bmp").YesNo(false);
+    // the acquisition parameters with a 65535 x 65535 window at binning 1
+    for (int32_t v : {1, 0, 277, 277, 100, 1, 1, 5, 65535, 2, 10, 1, 65535, 1000, 300, 0, 1, 1, 0, 0, 1000, 10, 500})
+        huge.Long(v);
+    const std::vector<BYTE> good = DefaultParameterFile("/elsewhere/").Get();
+    const size_t acquisitionBytes = RecordBytes().String("/elsewhere/Data/test1.bmp").YesNo(false).Get().size() + 23 * 4;
+    std::vector<BYTE> file = huge.Get();
+    file.insert(file.end(), good.begin() + acquisitionBytes, good.end());
+
+    std::vector<BYTE> longer = file;
+    longer.push_back(0);
+    ASSERT_TRUE(WriteFileAtomically("huge.dat", longer));
+    {
+        CMorvaxApp app;
+        EXPECT_FALSE(app.LoadParameters("huge.dat"));
+        ASSERT_EQ(m_Host.MessageTexts().size(), 1u);
+        EXPECT_NE(m_Host.MessageTexts()[0].find("bytes after the end of the record"), CString::npos);
+    }
+    ASSERT_TRUE(WriteFileAtomically("huge.dat", file));
+    CMorvaxApp app;
+    EXPECT_TRUE(app.LoadParameters("huge.dat"));
+    ASSERT_EQ(m_Host.MessageTexts().size(), 2u);
+    EXPECT_EQ(m_Host.MessageTexts()[1],
+              "CMorvaxApp::LoadParameters: huge.dat: a 65535x65535 cell picture takes 8191 MB, more than any camera "
+              "delivers (512 MB); the camera window is the default one");
+    EXPECT_EQ(app.GetAcquisition()->m_Params.m_Width, CAcquisitionParams().m_Width);
+}
+
 // The shutdown reported an unwritable parameter file in a message box, which nobody answers under a
 // termination signal or without a display: the program never ended.
 TEST_F(ParameterFileTest, AnUnwritableParameterFileAtShutdownHungWithoutAPerson)
