@@ -282,7 +282,7 @@ int CBeamStop::EditProperties(bool apply)
     m_Degree = static_cast<WORD>(dlg.m_Degree);
     m_Offset = CPoint(dlg.m_OffsetX, dlg.m_OffsetY);
     RecalcRect();
-    return dlg.m_UpdateAll;
+    return dlg.UpdateAll();
 }
 
 void CBeamStop::SetSpeedFromDirection()

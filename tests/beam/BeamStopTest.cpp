@@ -18,7 +18,7 @@ TEST(BeamStopDlg, TemplateDefaults)
     EXPECT_EQ(dlg.m_Speed, 1);
     EXPECT_EQ(dlg.m_Range, 0);
     EXPECT_EQ(dlg.m_Degree, 5);
-    EXPECT_EQ(dlg.m_UpdateAll, 0);
+    EXPECT_EQ(dlg.UpdateAll(), 0);
 }
 
 TEST(BeamStopDlg, TemplateRecordIsTenIntegersInOrder)
