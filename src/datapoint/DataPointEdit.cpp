@@ -62,7 +62,7 @@ CDataPointObject* CDataPointDoc::HitTest(LONG x, LONG y, int& handle)
 {
     if (!m_pLaserPath) return nullptr;
     CPoint handlePos;
-    DWORD distance = 0;
+    uint64_t distance = 0;
     int id = -1;
     CDataPointObject* nearest = m_pLaserPath->FindNearest(PixelToNm(CPoint(x, y)), handlePos, distance, id);
     if (!nearest) return nullptr;

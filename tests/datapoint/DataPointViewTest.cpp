@@ -301,23 +301,34 @@ TEST_F(DataPointViewTest, HandleDragEndsWhenTheViewMovesToANewDataPoint)
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
 }
 
-TEST_F(DataPointViewTest, HitRadiusEndsAtAHundredThousandSquarePixels)
+// The handle search once capped squared distances in nm² at 32 bits: at 277 nm per pixel the
+// radius shrank to 228 pixels, at binning 4 to 57.
+TEST_F(DataPointViewTest, HitRadiusIsAHundredThousandSquarePixelsAtEveryScale)
 {
-    CAcquisitionParams params;
-    params.m_NmPerPixel = CSize(1, 1);
-    CDataPointDoc dp(params);
-    FocusAtPixel(&dp, CPoint(0, 0), m_App.GetBeamStopTemplate());
-    static_cast<CBeamStop*>(dp.m_pLaserPath->GetHead())->m_Direction = CPoint(0, -50000);
+    struct Scale {
+        LONG nmPerPixel, binning;
+    };
     struct Case {
         LONG x, y;
         bool hit;
     };
-    const Case cases[] = {{300, 0, true}, {316, 0, true}, {317, 0, false}, {223, 223, true}, {224, 224, false}};
-    for (const Case& c : cases) {
-        int handle = -1;
-        EXPECT_EQ(dp.HitTest(c.x, c.y, handle) != nullptr, c.hit) << c.x << ", " << c.y;
-        if (c.hit) {
-            EXPECT_EQ(handle, int(CBeamStop::kPositionHandle));
+    const Scale scales[] = {{1, 1}, {277, 1}, {277, 4}};
+    const Case cases[] = {{300, 0, true},    {316, 0, true},    {317, 0, false}, {223, 223, true},
+                          {224, 224, false}, {300, 100, false}, {0, -316, true}, {-299, -99, true}};
+    for (const Scale& scale : scales) {
+        CAcquisitionParams params;
+        params.m_NmPerPixel = CSize(scale.nmPerPixel, scale.nmPerPixel);
+        params.m_CellBinning = scale.binning;
+        CDataPointDoc dp(params);
+        CBeamStop* focus = FocusAtPixel(&dp, CPoint(0, 0), m_App.GetBeamStopTemplate());
+        focus->m_Direction = dp.PixelToNm(CPoint(0, 5000));  // the arrow tip far below every click
+        for (const Case& c : cases) {
+            int handle = -1;
+            EXPECT_EQ(dp.HitTest(c.x, c.y, handle) != nullptr, c.hit)
+                << scale.nmPerPixel << " nm/pixel, binning " << scale.binning << ": " << c.x << ", " << c.y;
+            if (c.hit) {
+                EXPECT_EQ(handle, int(CBeamStop::kPositionHandle));
+            }
         }
     }
 }
