@@ -285,6 +285,85 @@ TEST_F(DataPointViewTest, NewFocusOnTheLastRecordedDataPointGoesToTheBeamControl
     EXPECT_TRUE(m_Host.MessageTexts().empty());
 }
 
+// Position, arrow and control points of every focus, to compare what the beam control plays with
+// what the data point shows.
+std::vector<std::vector<CPoint>> FocusHandles(const CBeamPath* path)
+{
+    std::vector<std::vector<CPoint>> foci;
+    if (!path) return foci;
+    for (const CBeamStop* focus : path->Stops()) {
+        std::vector<CPoint> handles{focus->m_Position, focus->ArrowTip()};
+        handles.insert(handles.end(), focus->m_Points.begin(), focus->m_Points.end());
+        foci.push_back(handles);
+    }
+    return foci;
+}
+
+TEST_F(DataPointViewTest, EveryPathEditOnTheLastRecordedDataPointGoesToTheBeamControl)
+{
+    CDataPointDoc* dp = Record(0x8000);
+    FocusAtPixel(dp, CPoint(1, 1), m_App.GetBeamStopTemplate());
+    CDataPointView* view = ViewOf(dp);
+    struct Step {
+        const char* edit;
+        UINT command;  // 0: drag from click to release
+        CPoint click, release;
+    };
+    const Step steps[] = {
+        {"handle drag", 0, CPoint(1, 1), CPoint(2, 1)},
+        {"start a spline", ID_ADD_SPLINE, CPoint(4, 3), CPoint(4, 3)},  // from the position to the arrow tip
+        {"add spline point", ID_ADD_SPLINE, CPoint(4, 3), CPoint(4, 3)},
+        {"delete spline point", ID_DELETE_SPLINE, CPoint(4, 3), CPoint(4, 3)},
+        {"delete focus", ID_DELETE_LASER_FOCUS, CPoint(2, 1), CPoint(2, 1)},
+    };
+    for (const Step& step : steps) {
+        const auto before = FocusHandles(dp->m_pLaserPath.get());
+        if (step.command) view->OnCmdMsg(step.command);
+        view->OnLButtonDown(MK_LBUTTON, step.click);
+        view->OnMouseMove(MK_LBUTTON, step.release);
+        view->OnLButtonUp(0, step.release);
+        const auto after = FocusHandles(dp->m_pLaserPath.get());
+        EXPECT_NE(after, before) << step.edit;
+        EXPECT_EQ(FocusHandles(m_App.GetBeamGuiding()->GetBeamPath()), after) << step.edit;
+    }
+    EXPECT_EQ(FocusCount(dp), 0u);
+}
+
+TEST_F(DataPointViewTest, UpdateAllBoxesCopyTheEditedFocusToTheOtherFoci)
+{
+    struct Case {
+        int box;
+        bool copiesDwell, copiesShape;
+    };
+    const Case cases[] = {
+        {IDC_FOCUS_UPDATE_ALL_DWELL, true, false},
+        {IDC_FOCUS_UPDATE_ALL_SHAPE, false, true},
+    };
+    for (const Case& c : cases) {
+        CDataPointDoc* dp = Record(0x8000);
+        FocusAtPixel(dp, CPoint(1, 1), m_App.GetBeamStopTemplate());
+        CBeamStop* other = FocusAtPixel(dp, CPoint(5, 3), m_App.GetBeamStopTemplate());
+        other->m_Dwell = 200;
+        const CPoint otherSize = other->m_Size;
+        m_Host.QueueDialog()
+            .Text(IDC_FOCUS_DWELL_TIME, "77")
+            .Text(IDC_FOCUS_SIZE_X, "900")
+            .Text(IDC_FOCUS_SIZE_Y, "900")
+            .Value(c.box, 1)
+            .Press(IDOK);
+        ViewOf(dp)->OnLButtonDblClk(MK_LBUTTON, CPoint(1, 1));
+        const LONG otherDwell = c.copiesDwell ? 77 : 200;
+        EXPECT_EQ(other->m_Dwell, otherDwell) << c.box;
+        EXPECT_EQ(other->m_Size, c.copiesShape ? CPoint(900, 900) : otherSize) << c.box;
+        // The beam control plays the edited foci.
+        const CBeamPath* played = m_App.GetBeamGuiding()->GetBeamPath();
+        ASSERT_NE(played, nullptr);
+        std::vector<LONG> dwells;
+        for (const CBeamStop* focus : played->Stops()) dwells.push_back(focus->m_Dwell);
+        EXPECT_EQ(dwells, (std::vector<LONG>{77, otherDwell})) << c.box;
+    }
+}
+
 TEST_F(DataPointViewTest, HandleDragEndsWhenTheViewMovesToANewDataPoint)
 {
     CDataPointDoc* first = Record(0x8000);
