@@ -453,7 +453,7 @@ TEST_F(RunDocTest, ShowDataPointMovesTheWindowOrOpensOne)
 TEST(RunAtProgramEnd, SavedWhileItsWindowsAreStillOpenAndEachDataPointDestroyedOnce)
 {
     TempDir dir;
-    ScopedHome home(dir);
+    ScopedEnvironment home("HOME", dir.path.string());
     ScopedWorkingDirectory cwd(dir);
     VirtualClock clock;
     ScopedClock useClock(clock);
