@@ -138,6 +138,9 @@ TEST_F(AcquisitionCycleTest, WithTheBeamOffTheLightStaysOnUntilTheCellPictureIsR
 {
     m_Camera.SetAttached(false);
     StartWithServer();
+    SwitchBeamOn();  // a path long enough for a laser picture, but the beam is off
+    Beam().SetBeamOn(false);
+    m_Board.ClearCalls();
     m_pApp->TogglePlay();
     RecordUntil(1);
     ASSERT_EQ(m_Scene.seen.size(), 1u);

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -101,10 +102,11 @@ TEST_F(IdleSchedulingTest, NextDueTimeIsHonouredAndTheProcessorRestsUntilShortly
     };
     RunLoop();
     ASSERT_GE(app.passes.size(), 2u);
-    // Nothing between the first pass and the lead before the due time; the due time itself is reached.
+    // Nothing between the first pass and the lead before the due time; the due time itself is met
+    // (a loaded machine may be late, but not by a rest of a second).
     EXPECT_GE(app.passes[1].ms, due - kLeadMs - 5);
     EXPECT_GE(app.passes.back().ms, due);
-    EXPECT_LT(app.passes.back().ms, due + 1000);
+    EXPECT_LT(app.passes.back().ms, due + 300);
 }
 
 TEST_F(IdleSchedulingTest, UserInputWakesTheIdlePassAtOnce)
@@ -146,10 +148,10 @@ TEST_F(IdleSchedulingTest, NoIdlePassWhileAModalMessageBoxIsOpen)
     RunLoop();
     ASSERT_GE(boxClosed, boxOpened + 300);
     // The passes wait while the box is open, and resume after it.
-    for (const IdleProbeApp::Pass& pass : app.passes) {
-        EXPECT_FALSE(pass.modalOpen) << pass.ms;
-        EXPECT_FALSE(pass.ms > boxOpened && pass.ms < boxClosed) << pass.ms;
-    }
+    const auto whileOpen = std::count_if(app.passes.begin(), app.passes.end(), [&](const IdleProbeApp::Pass& pass) {
+        return pass.modalOpen || (pass.ms > boxOpened && pass.ms < boxClosed);
+    });
+    EXPECT_EQ(whileOpen, 0);
     EXPECT_GE(app.passes.back().ms, boxClosed);
 }
 
