@@ -465,22 +465,14 @@ void CDataPointView::OnLButtonDown(UINT nFlags, CPoint point)
     case kDeleteFocus:
         if (IsLastRecorded(false)) {
             int handle = -1;
-            if (CDataPointObject* focus = doc->HitTest(pixel.x, pixel.y, handle)) doc->DeleteLaserFocus(focus);
+            if (CBeamStop* focus = doc->HitTest(pixel.x, pixel.y, handle)) doc->DeleteLaserFocus(focus);
         }
         break;
     case kAddSplinePoint:
         if (IsLastRecorded(true)) doc->AddSplinePoint(pixel.x, pixel.y);
         break;
     case kDeleteSplinePoint:
-        if (IsLastRecorded(false)) {
-            int handle = -1;
-            if (auto* focus = static_cast<CBeamStop*>(doc->HitTest(pixel.x, pixel.y, handle))) {
-                focus->DeletePoint(handle);
-                doc->SetModifiedFlag();
-                doc->PassLaserPathToBeamControl();
-                doc->UpdateAllViews(nullptr, 0, focus);
-            }
-        }
+        if (IsLastRecorded(false)) doc->DeleteSplinePoint(pixel.x, pixel.y);
         break;
     case kSelectRegion:
     case kRubberBand:
@@ -499,7 +491,7 @@ void CDataPointView::OnLButtonDown(UINT nFlags, CPoint point)
         break;
     default: {
         int handle = -1;
-        if (CDataPointObject* focus = doc->HitTest(pixel.x, pixel.y, handle)) {
+        if (CBeamStop* focus = doc->HitTest(pixel.x, pixel.y, handle)) {
             SetCapture();
             m_DragKind = kDragHandle;
             m_DragPoint = point;
@@ -585,7 +577,7 @@ void CDataPointView::EditLaserFocusAt(CPoint pixel)
 {
     CDataPointDoc* doc = GetDocument();
     int handle = -1;
-    auto* focus = static_cast<CBeamStop*>(doc->HitTest(pixel.x, pixel.y, handle));
+    CBeamStop* focus = doc->HitTest(pixel.x, pixel.y, handle);
     if (!focus) return;
     const int updateAll = focus->EditProperties(doc->m_Active);
     if (updateAll == -1) return;

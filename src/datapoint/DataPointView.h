@@ -25,6 +25,7 @@
 
 #include <memory>
 
+class CBeamStop;
 class CDataPointDoc;
 class CFrameWnd;
 
@@ -117,7 +118,7 @@ public:
     int m_Tool = kNoTool;
     int m_DragKind = kNoDrag;
     int m_RubberBand = kNoRubberBand;
-    CDataPointObject* m_pDragObject = nullptr;
+    CBeamStop* m_pDragObject = nullptr;
     int m_DragHandle = -1;
     CPoint m_DragPoint;          // client coordinates
     CPoint m_FirstClick;         // client coordinates
