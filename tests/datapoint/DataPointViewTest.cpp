@@ -237,7 +237,7 @@ TEST_F(DataPointViewTest, ToolsOnAnOlderDataPointChangeNothingThatDrivesTheLaser
         view->OnCmdMsg(c.command);
         view->OnLButtonDown(MK_LBUTTON, c.click);
         view->OnLButtonUp(0, c.click);
-        EXPECT_EQ(view->m_Tool, CDataPointView::kNoTool) << c.command;
+        EXPECT_EQ(view->ArmedTool(), CDataPointView::Tool::kNone) << c.command;
         EXPECT_EQ(m_Host.MessageTexts(),
                   c.message ? std::vector<CString>{"Datapoint is no longer the last recorded"} : std::vector<CString>{})
             << c.command;
@@ -269,7 +269,7 @@ TEST_F(DataPointViewTest, NewFocusOnTheLastRecordedDataPointGoesToTheBeamControl
     view->OnCmdMsg(ID_NEW_LASER_FOCUS);
     EXPECT_EQ(view->GetCursor(), UINT(IDC_CURSOR_FOCUS_POSITION));
     view->OnKeyDown(0x1B, 1, 0);  // Escape disarms
-    EXPECT_EQ(view->m_Tool, CDataPointView::kNoTool);
+    EXPECT_EQ(view->ArmedTool(), CDataPointView::Tool::kNone);
     EXPECT_EQ(view->GetCursor(), UINT(IDC_ARROW));
     view->OnCmdMsg(ID_NEW_LASER_FOCUS);
     view->OnLButtonDown(MK_LBUTTON, CPoint(1, 2));
@@ -370,7 +370,7 @@ TEST_F(DataPointViewTest, HandleDragEndsWhenTheViewMovesToANewDataPoint)
     CBeamStop* focus = FocusAtPixel(first, CPoint(1, 1), m_App.GetBeamStopTemplate());
     CDataPointView* view = ViewOf(first);
     view->OnLButtonDown(MK_LBUTTON, CPoint(1, 1));
-    ASSERT_EQ(view->m_DragKind, CDataPointView::kDragHandle);
+    ASSERT_EQ(view->Dragging(), CDataPointView::DragKind::kHandle);
     CDataPointDoc* second = Record(0x8000);
     ASSERT_EQ(view->GetDocument(), second);
     const CPoint before = focus->m_Position;
@@ -429,23 +429,26 @@ TEST_F(DataPointViewTest, DetectionAndContrastTakeTheSelectionOrTheWholePicture)
     view->OnLButtonDown(MK_LBUTTON, CPoint(4, 3));
     view->OnMouseMove(MK_LBUTTON, CPoint(1, 1));
     view->OnLButtonUp(0, CPoint(1, 1));
-    EXPECT_EQ(view->m_Selection, CRect(1, 1, 4, 3));
+    EXPECT_EQ(view->GetSelection(), CRect(1, 1, 4, 3));
     EXPECT_EQ(run->m_ExportRegion, CRect(1, 1, 4, 3));
     view->OnCmdMsg(ID_CALC_DETECTION_IMAGE);
     EXPECT_EQ(dp->m_DetectionRegion, CRect(1, 1, 4, 3));
     EXPECT_EQ(run->m_DetectionRegion, CRect(1, 1, 4, 3));
-    EXPECT_TRUE(view->m_Selection.IsRectNull());
+    EXPECT_TRUE(view->GetSelection().IsRectNull());
 
     // The rubber band of command 32852 has no effect at release.
     view->OnCmdMsg(ID_RUBBER_BAND);
     view->OnLButtonDown(MK_LBUTTON, CPoint(0, 0));
     view->OnMouseMove(MK_LBUTTON, CPoint(5, 3));
-    EXPECT_EQ(view->m_Selection, CRect(0, 0, 5, 3));
+    EXPECT_EQ(view->GetSelection(), CRect(0, 0, 5, 3));
     view->OnLButtonUp(0, CPoint(5, 3));
-    EXPECT_TRUE(view->m_Selection.IsRectNull());
+    EXPECT_TRUE(view->GetSelection().IsRectNull());
     EXPECT_EQ(run->m_ExportRegion, CRect(1, 1, 4, 3));
 
-    view->m_Selection = CRect(0, 0, 2, 2);
+    view->OnCmdMsg(ID_SELECT_REGION);
+    view->OnLButtonDown(MK_LBUTTON, CPoint(0, 0));
+    view->OnMouseMove(MK_LBUTTON, CPoint(2, 2));
+    view->OnLButtonUp(0, CPoint(2, 2));
     view->OnCmdMsg(ID_OPTIMIZE_CONTRAST);
     EXPECT_EQ(dp->m_ContrastRegion, CRect(0, 0, 2, 2));
     EXPECT_EQ(run->m_ContrastRegion, CRect(0, 0, 2, 2));
