@@ -291,7 +291,7 @@ void CDataPointView::DrawOverlays(CDC& dc)
     if (m_ShowRealizedPath && doc->m_pRunDoc) {
         for (const auto& [number, other] : doc->m_pRunDoc->m_DataPoints.Items()) {
             (void)number;
-            if (other != doc && other->m_pLaserPath && other->m_pLaserPath->m_BeamOn)
+            if (other.get() != doc && other->m_pLaserPath && other->m_pLaserPath->m_BeamOn)
                 other->m_pLaserPath->DrawAll(&dc, doc, this, true);
         }
     }

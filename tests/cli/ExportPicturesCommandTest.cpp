@@ -29,12 +29,11 @@ protected:
         CRunDoc run;
         run.m_RunDirectory = directory;
         for (WORD n : readable) {
-            auto* dp = new CDataPointDoc(params);
+            CDataPointDoc* dp = run.m_DataPoints.Store(n, std::make_unique<CDataPointDoc>(params));
             for (WORD y = 0; y < 4; ++y)
                 for (WORD x = 0; x < 6; ++x) dp->m_pCell->Set16(x, y, static_cast<WORD>(n * 0x4000));
             dp->m_Number = n;
             dp->SaveImages(directory);
-            run.m_DataPoints.Store(n, dp);
         }
         run.m_DataPointCount = count;
         EXPECT_TRUE(StoreRecordFile("CRunDoc", "Save", m_Dir / "R1.run", [&run](CArchive& ar) { run.Serialize(ar); }));

@@ -27,9 +27,8 @@ protected:
     static void FillMap(CRunDoc& run, int count)
     {
         for (int n = 1; n <= count; ++n) {
-            auto* dp = new CDataPointDoc(SmallParams());
+            CDataPointDoc* dp = run.m_DataPoints.Store(n, std::make_unique<CDataPointDoc>(SmallParams()));
             dp->m_Number = static_cast<WORD>(n);
-            run.m_DataPoints.Store(n, dp);
         }
         run.m_DataPointCount = static_cast<WORD>(count);
     }
