@@ -40,7 +40,7 @@ run_tests "$build" "$scratch/tests.xml"
 # with a failure.
 cmake -S "$top" -B "$asan_build" -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS="-O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
-  -DMORVAX_BUILD_GUI=OFF -DMORVAX_BUILD_BENCH=OFF >/dev/null
+  -DMORVAX_BUILD_GUI=OFF -DMORVAX_BUILD_BENCH=OFF -DMORVAX_TEST_TIMEOUT=1500 >/dev/null
 cmake --build "$asan_build" -j "$(nproc)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
