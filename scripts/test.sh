@@ -50,4 +50,4 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 "$scratch/prefix/bin/morvax-cli" --help >/dev/null
 test -x "$scratch/prefix/bin/morvax"
-echo "Installed program starts: $scratch/prefix/bin/morvax-cli --help"
+echo "The installed morvax-cli starts"
