@@ -48,10 +48,11 @@ RecordBytes DefaultParameterFile(const std::string& root)
 
 class ParameterFileTest : public ::testing::Test {
 protected:
-    ParameterFileTest() : m_Cwd(m_Dir) { ::setenv("HOME", "/home/lab", 1); }
+    ParameterFileTest() : m_Cwd(m_Dir) {}
 
     TempDir m_Dir;
     ScopedWorkingDirectory m_Cwd;
+    ScopedEnvironment m_Home{"HOME", "/home/lab"};
     CScriptedHost m_Host;
 };
 
@@ -147,7 +148,7 @@ TEST_F(ParameterFileTest, GarbageOfAnyLengthNeverCrashes)
 // version) was overwritten with defaults at exit, without a word.
 TEST_F(ParameterFileTest, ARefusedParameterFileWasOverwrittenAtExit)
 {
-    ::setenv("HOME", m_Dir.path.c_str(), 1);
+    m_Home.Set("HOME", m_Dir.path.string());
     const std::vector<BYTE> damaged(300, 0xFF);
     ASSERT_TRUE(WriteFileAtomically("Params.dat", damaged));
     {
