@@ -40,13 +40,12 @@ struct PictureRun {
 
         const int count = DataPointCount();
         for (int n = 1; n <= count; ++n) {
-            auto* dp = new CDataPointDoc();
+            CDataPointDoc* dp = run.m_DataPoints.Store(n, std::make_unique<CDataPointDoc>());
             dp->m_Params = params;
             dp->m_Number = WORD(n);
             dp->m_Elapsed = CTimeSpan(5 * (n - 1));
             dp->m_CellStored = true;
             dp->m_CellBits = 16;
-            run.m_DataPoints.Store(n, dp);
             std::filesystem::create_hard_link(picture, run.m_RunDirectory + Format("Cell%04i.TGA", n));
         }
         run.m_DataPointCount = WORD(count);

@@ -23,9 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(fuzz::ReadFile(first) == fuzz::ReadFile(before));
             return 0;
         }
-        FUZZ_CHECK(host.Messages().empty());
+        // Only a camera window that no camera delivers is told of (and replaced) when a file is accepted.
+        FUZZ_CHECK(host.Messages().size() <= 1);
         FUZZ_CHECK(app.SaveParameters(first));
     }
+    const size_t messagesOfTheInput = host.Messages().size();
     {
         const std::string longer = fuzz::Directory() + "longer.dat";
         fuzz::WriteFileWithOneMoreByte(longer, data, size);
@@ -37,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(again.LoadParameters(first));
     FUZZ_CHECK(again.SaveParameters(second));
     FUZZ_CHECK(fuzz::ReadFile(first) == fuzz::ReadFile(second));
-    FUZZ_CHECK(host.Messages().empty());
+    FUZZ_CHECK(host.Messages().size() == messagesOfTheInput);
     return 0;
 }

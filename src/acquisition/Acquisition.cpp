@@ -61,20 +61,18 @@ void CAcquisition::Serialize(CArchive& ar)
     else ar >> m_TestPictureName;
     ar.SerializeYesNo(m_ForceTestPicture);
     m_Params.Serialize(ar);
-    if (ar.IsLoading()) RefuseUndeliverableWindow();
 }
 
-void CAcquisition::RefuseUndeliverableWindow()
+CString CAcquisition::RefuseUndeliverableWindow()
 {
     const CString problem = m_Params.PictureSizeProblem();
-    if (problem.empty()) return;
+    if (problem.empty()) return problem;
     const CAcquisitionParams defaults;
     m_Params.m_XOrigin = defaults.m_XOrigin;
     m_Params.m_YOrigin = defaults.m_YOrigin;
     m_Params.m_Width = defaults.m_Width;
     m_Params.m_Height = defaults.m_Height;
-    AfxMessageBox("CAcquisition::Serialize: " + problem + "; the camera window is the default one",
-                  MB_OK | MB_ICONEXCLAMATION);
+    return problem + "; the camera window is the default one";
 }
 
 // ---- Camera ----

@@ -37,6 +37,9 @@ public:
     // The acquisition record of the parameter file: test picture name, "Force test picture",
     // then the acquisition parameters.
     void Serialize(CArchive& ar) override;
+    // A window read from a file whose pictures no camera delivers becomes the default window; the
+    // reason, or empty when the window was kept. Asked once the whole file is accepted.
+    CString RefuseUndeliverableWindow();
 
     // Stores the hardware decision of start-up and looks for a camera.
     void Init(bool hardware);
@@ -90,8 +93,6 @@ private:
     // allocated): light and beam back to their state between cycles, the pending data point
     // dropped with a message.
     void AbandonCycle(const CString& reason);
-    // A window read from a file whose pictures no camera delivers becomes the default window.
-    void RefuseUndeliverableWindow();
     // A cycle's problem: the pending data point's message log and the status bar.
     void ReportCycleMessage(const CString& text);
 

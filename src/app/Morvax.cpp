@@ -392,7 +392,11 @@ bool CMorvaxApp::LoadParameters(const CString& path, CString* failure)
         CArchive restore(before.GetBuffer());
         SerializeParameters(restore);
     }
-    return status == RecordFileStatus::Loaded;
+    if (status != RecordFileStatus::Loaded) return false;
+    const CString windowProblem = m_pAcquisition->RefuseUndeliverableWindow();
+    if (!windowProblem.empty())
+        AfxMessageBox(FileErrorText("CMorvaxApp", "LoadParameters", path, windowProblem), MB_OK | MB_ICONEXCLAMATION);
+    return true;
 }
 
 void CMorvaxApp::SetRefusedParameterFileAside()
@@ -673,18 +677,18 @@ void CMorvaxApp::CalibrateLaser()
     int counter = 0;
     for (int i = 0; i < kColumns; ++i) {
         for (int j = 0; j < kRows; ++j) {
-            CBeamPath* path = beam->GetBeamPath();
-            if (!path || path->GetCount() == 0) return;
-            auto* focus = DynamicDowncast<CBeamStop>(path->GetTail());
+            const CBeamPath* held = beam->GetBeamPath();
+            if (!held || held->GetCount() == 0) return;
+            // The beam control keeps its own copy: the moved focus lives in ours.
+            CBeamPath path(*held);
+            auto* focus = DynamicDowncast<CBeamStop>(path.GetTail());
             if (!focus) continue;
             ++counter;
-            focus->m_Position = CPoint(marginX + i * stepX, marginY + j * stepY);
-            {
-                const CBeamPath copy(*path);
-                beam->SetBeamPath(&copy, false);
-            }
+            const CPoint position(marginX + i * stepX, marginY + j * stepY);
+            focus->m_Position = position;
+            beam->SetBeamPath(&path, false);
             OnOnePicture();
-            ShowMessagePaneText(Format("(%i/24) x=%i y=%i", counter, focus->m_Position.x, focus->m_Position.y));
+            ShowMessagePaneText(Format("(%i/24) x=%i y=%i", counter, position.x, position.y));
             // An acquisition that does not finish in time is given up for the next grid point.
             for (int step = 0; step < kMaxSteps && m_pAcquisition->IsPlaying(); ++step) {
                 m_pAcquisition->OnIdle();

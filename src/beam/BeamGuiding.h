@@ -50,8 +50,11 @@ public:
     // Takes a copy of path (null: none) as the path to play. The waveform is built and played at once
     // while scanning or with force; otherwise it is built when the beam is switched on.
     void SetBeamPath(const CBeamPath* path, bool force);
-    // The path being played (owned here), or null.
-    CBeamPath* GetBeamPath() const { return m_pBeamPath.get(); }
+    // The path being played (owned here), or null; it changes only through SetBeamPath.
+    const CBeamPath* GetBeamPath() const { return m_pBeamPath.get(); }
+    // Gives the held path the camera placement of placed (scale, origin, half size); the waveform
+    // keeps playing as built until the next rebuild.
+    void TakePlacement(const CBeamPath& placed);
 
     // The last waveform built: interleaved frames DAC0..DAC3 (the count need not be a multiple of 4).
     const std::vector<int16_t>& GetSamples() const { return m_Samples; }

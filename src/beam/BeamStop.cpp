@@ -177,7 +177,7 @@ void CBeamStop::RecalcRect()
                    ClampToLong(bottom + kRectMargin));
 }
 
-DWORD CBeamStop::FindNearest(CPoint point, CPoint& handlePos, int& handleId)
+uint64_t CBeamStop::FindNearest(CPoint point, CPoint& handlePos, int& handleId)
 {
     auto distanceTo = [&](CPoint p) { return SquaredDistance(int64_t(point.x) - p.x, int64_t(point.y) - p.y); };
     const CPoint tip = ArrowTip();
@@ -198,7 +198,7 @@ DWORD CBeamStop::FindNearest(CPoint point, CPoint& handlePos, int& handleId)
             handleId = kFirstPointHandle + static_cast<int>(i);
         }
     }
-    return ReportedDistance(best);
+    return best;
 }
 
 void CBeamStop::Draw(CDC* pDC, CDocument*, CView* pView, bool realized)
@@ -304,7 +304,7 @@ int CBeamStop::EditProperties(bool apply)
     m_Degree = static_cast<WORD>(dlg.m_Degree);
     m_Offset = CPoint(dlg.m_OffsetX, dlg.m_OffsetY);
     RecalcRect();
-    return dlg.m_UpdateAll;
+    return dlg.UpdateAll();
 }
 
 void CBeamStop::SetSpeedFromDirection()

@@ -33,7 +33,7 @@ public:
     // The drawn path with its control point crosses, the spot (or the swept outline), the direction
     // arrow, the tip curve, the markers and the step line; realized: the spot only, darker.
     void Draw(CDC* pDC, CDocument* pDoc, CView* pView, bool realized) override;
-    DWORD FindNearest(CPoint point, CPoint& handlePos, int& handleId) override;
+    uint64_t FindNearest(CPoint point, CPoint& handlePos, int& handleId) override;
 
     // Moves a handle by delta; the position may not leave bounds (nm). Drops curve and markers.
     void MoveHandle(CPoint delta, const CRect& bounds, int handle);

@@ -73,11 +73,8 @@ void CBeamStopDlg::DoDataExchange(CDataExchange* pDX)
     DDV_MinMaxLong(pDX, m_OffsetX, -100000, 100000);
     DDX_Text(pDX, IDC_FOCUS_OFFSET_Y, m_OffsetY);
     DDV_MinMaxLong(pDX, m_OffsetY, -100000, 100000);
-    int updateShape = (m_UpdateAll & 1) ? 1 : 0;
-    int updateDwell = (m_UpdateAll & 2) ? 1 : 0;
-    DDX_Check(pDX, IDC_FOCUS_UPDATE_ALL_SHAPE, updateShape);
-    DDX_Check(pDX, IDC_FOCUS_UPDATE_ALL_DWELL, updateDwell);
-    if (pDX->m_bSaveAndValidate && !pDX->HasFailed()) m_UpdateAll = (updateShape ? 1 : 0) + (updateDwell ? 2 : 0);
+    DDX_Check(pDX, IDC_FOCUS_UPDATE_ALL_SHAPE, m_UpdateAllShape);
+    DDX_Check(pDX, IDC_FOCUS_UPDATE_ALL_DWELL, m_UpdateAllDwell);
 }
 
 void CBeamStopDlg::Serialize(CArchive& ar)

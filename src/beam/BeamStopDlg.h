@@ -27,9 +27,11 @@ public:
     LONG m_Degree = 5;
     LONG m_OffsetX = 0;
     LONG m_OffsetY = 0;
-    // Set on OK from the two check boxes. Bit 1: copy size, range and degree to the other foci;
-    // bit 2: copy the dwell time.
-    int m_UpdateAll = 0;
+    // The two check boxes: copy size, range and degree to the other foci; copy the dwell time.
+    bool m_UpdateAllShape = false;
+    bool m_UpdateAllDwell = false;
+    // The check boxes as the mask the focus edit returns: bit 1 shape, bit 2 dwell.
+    int UpdateAll() const { return (m_UpdateAllShape ? 1 : 0) + (m_UpdateAllDwell ? 2 : 0); }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -22,7 +22,7 @@ void CDataPointObject::Draw(CDC*, CDocument*, CView*, bool)
 {
 }
 
-DWORD CDataPointObject::FindNearest(CPoint, CPoint&, int&)
+uint64_t CDataPointObject::FindNearest(CPoint, CPoint&, int&)
 {
     return kNoHandleDistance;
 }
@@ -36,12 +36,6 @@ uint64_t CDataPointObject::SquaredDistance(int64_t dx, int64_t dy)
     const uint64_t sx = ax * ax;
     const uint64_t sum = sx + ay * ay;
     return sum < sx ? kMax : sum;
-}
-
-DWORD CDataPointObject::ReportedDistance(uint64_t squared)
-{
-    return squared > std::numeric_limits<DWORD>::max() ? std::numeric_limits<DWORD>::max()
-                                                       : static_cast<DWORD>(squared);
 }
 
 const COverlayMapping* CDataPointObject::MappingOf(const CView* pView)

@@ -6,6 +6,7 @@
 #include "framework/Object.h"
 
 #include <cstdint>
+#include <limits>
 
 class CDC;
 class CDocument;
@@ -26,9 +27,9 @@ protected:
 class CDataPointObject : public CObject {
     DECLARE_SERIAL(CDataPointObject)
 public:
-    // Squared distance that means "no handle near": nothing reported by FindNearest is accepted
-    // unless it is strictly smaller.
-    static constexpr DWORD kNoHandleDistance = 4000000000u;
+    // Squared distance that means "no handle": nothing reported by FindNearest is accepted unless it
+    // is strictly smaller. Distances stay in 64 bits, so the caller's own rule decides at any scale.
+    static constexpr uint64_t kNoHandleDistance = std::numeric_limits<uint64_t>::max();
 
     CDataPointObject() = default;
     CDataPointObject(const CDataPointObject&) = default;
@@ -44,15 +45,12 @@ public:
     virtual void Draw(CDC* pDC, CDocument* pDoc, CView* pView, bool realized);
     // Squared distance from point to the nearest handle; writes that handle's position and
     // identifier. The base has no handles: kNoHandleDistance, nothing written.
-    virtual DWORD FindNearest(CPoint point, CPoint& handlePos, int& handleId);
+    virtual uint64_t FindNearest(CPoint point, CPoint& handlePos, int& handleId);
 
     void SetRect(LONG left, LONG top, LONG right, LONG bottom) { m_Rect.SetRect(left, top, right, bottom); }
 
     // Squared distance in 64 bits (coordinates in nm overflow 32 bits), saturating.
     static uint64_t SquaredDistance(int64_t dx, int64_t dy);
-    // The 32-bit form handles report: distances that do not fit become the largest value, so a
-    // far handle never looks near.
-    static DWORD ReportedDistance(uint64_t squared);
     // The overlay mapping of a view, or null.
     static const COverlayMapping* MappingOf(const CView* pView);
 

@@ -25,7 +25,7 @@ void CDataPointObjectList::DrawAll(CDC* pDC, CDocument* pDoc, CView* pView, bool
     for (CDataPointObject* object : Objects()) object->Draw(pDC, pDoc, pView, realized);
 }
 
-CDataPointObject* CDataPointObjectList::FindNearest(CPoint point, CPoint& handlePos, DWORD& distance,
+CDataPointObject* CDataPointObjectList::FindNearest(CPoint point, CPoint& handlePos, uint64_t& distance,
                                                     int& handleId)
 {
     CDataPointObject* nearest = nullptr;
@@ -33,7 +33,7 @@ CDataPointObject* CDataPointObjectList::FindNearest(CPoint point, CPoint& handle
     for (CDataPointObject* object : Objects()) {
         CPoint position;
         int id = 0;
-        const DWORD d = object->FindNearest(point, position, id);
+        const uint64_t d = object->FindNearest(point, position, id);
         if (d < distance) {
             distance = d;
             nearest = object;

@@ -51,7 +51,7 @@ public:
     // The element with the nearest handle, strictly nearer than every element before it (ties go
     // to the element nearer the head) and than kNoHandleDistance; null when there is none, with
     // distance kNoHandleDistance and handleId not written.
-    CDataPointObject* FindNearest(CPoint point, CPoint& handlePos, DWORD& distance, int& handleId);
+    CDataPointObject* FindNearest(CPoint point, CPoint& handlePos, uint64_t& distance, int& handleId);
     // Unlinks the element without deleting it; false when it is not in the list.
     bool Remove(CDataPointObject* object);
 

@@ -109,6 +109,14 @@ void CBeamGuiding::ReleaseSamples()
     m_Samples.shrink_to_fit();
 }
 
+void CBeamGuiding::TakePlacement(const CBeamPath& placed)
+{
+    if (!m_pBeamPath) return;
+    m_pBeamPath->m_Scale = placed.m_Scale;
+    m_pBeamPath->m_Origin = placed.m_Origin;
+    m_pBeamPath->m_HalfSize = placed.m_HalfSize;
+}
+
 void CBeamGuiding::SetBeamPath(const CBeamPath* path, bool force)
 {
     if (!path) {

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class CBeamStop;
 class CDataPointObject;
 class CDataPointRun;
 class CUnifiedBitmap;
@@ -135,15 +136,17 @@ public:
     // picture. Null without a run, or when the offset reaches before the first data point.
     CDataPointDoc* FindReferenceDataPoint();
     // The focus with a handle within the hit distance of picture pixel (x, y), and the handle.
-    CDataPointObject* HitTest(LONG x, LONG y, int& handle);
+    CBeamStop* HitTest(LONG x, LONG y, int& handle);
     // A new focus at (x, y) with direction (dx, dy), nanometres (only with a run).
     void AddLaserFocus(LONG x, LONG y, LONG dx, LONG dy);
-    void DeleteLaserFocus(CDataPointObject* focus);
+    void DeleteLaserFocus(CBeamStop* focus);
     // A control point of the drawn path of the focus hit at picture pixel (x, y).
     void AddSplinePoint(LONG x, LONG y);
+    // Deletes the control point of a drawn path hit at picture pixel (x, y).
+    void DeleteSplinePoint(LONG x, LONG y);
     // Moves a handle by to - from (picture pixels) within the picture; without a focus the handle
     // hit at from is taken (and returned in focus and handle).
-    void DragHandle(CPoint from, CPoint to, CDataPointObject*& focus, int& handle);
+    void DragHandle(CPoint from, CPoint to, CBeamStop*& focus, int& handle);
     // "Calc Detection Image" of this data point, in its detection region.
     void RunDetection();
     // "Optimize Contrast" of the cell picture, in the contrast region or (with the parameters'

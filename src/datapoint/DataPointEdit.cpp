@@ -57,11 +57,11 @@ CDataPointDoc* CDataPointDoc::FindReferenceDataPoint()
     return nullptr;
 }
 
-CDataPointObject* CDataPointDoc::HitTest(LONG x, LONG y, int& handle)
+CBeamStop* CDataPointDoc::HitTest(LONG x, LONG y, int& handle)
 {
     if (!m_pLaserPath) return nullptr;
     CPoint handlePos;
-    DWORD distance = 0;
+    uint64_t distance = 0;
     int id = -1;
     CDataPointObject* nearest = m_pLaserPath->FindNearest(PixelToNm(CPoint(x, y)), handlePos, distance, id);
     if (!nearest) return nullptr;
@@ -69,7 +69,7 @@ CDataPointObject* CDataPointDoc::HitTest(LONG x, LONG y, int& handle)
     if (CDataPointObject::SquaredDistance(int64_t(pixel.x) - x, int64_t(pixel.y) - y) >= uint64_t(kHitDistanceSquared))
         return nullptr;
     handle = id;
-    return nearest;
+    return static_cast<CBeamStop*>(nearest);  // a laser path holds foci only
 }
 
 void CDataPointDoc::PassLaserPathToBeamControl()
@@ -92,7 +92,7 @@ void CDataPointDoc::AddLaserFocus(LONG x, LONG y, LONG dx, LONG dy)
     UpdateAllViews(nullptr, 0, focus);
 }
 
-void CDataPointDoc::DeleteLaserFocus(CDataPointObject* focus)
+void CDataPointDoc::DeleteLaserFocus(CBeamStop* focus)
 {
     if (!m_pLaserPath || !m_pRunDoc || !m_pLaserPath->Remove(focus)) return;
     delete focus;
@@ -104,7 +104,7 @@ void CDataPointDoc::DeleteLaserFocus(CDataPointObject* focus)
 void CDataPointDoc::AddSplinePoint(LONG x, LONG y)
 {
     int handle = -1;
-    auto* focus = static_cast<CBeamStop*>(HitTest(x, y, handle));
+    CBeamStop* focus = HitTest(x, y, handle);
     if (!focus) return;
     const CPoint nm = PixelToNm(CPoint(x, y));
     focus->AddPoint(nm.x, nm.y, m_Params.m_NmPerPixel.cx, m_Params.m_NmPerPixel.cy, m_Params.m_CellBinning);
@@ -113,7 +113,18 @@ void CDataPointDoc::AddSplinePoint(LONG x, LONG y)
     UpdateAllViews(nullptr);
 }
 
-void CDataPointDoc::DragHandle(CPoint from, CPoint to, CDataPointObject*& focus, int& handle)
+void CDataPointDoc::DeleteSplinePoint(LONG x, LONG y)
+{
+    int handle = -1;
+    CBeamStop* focus = HitTest(x, y, handle);
+    if (!focus) return;
+    focus->DeletePoint(handle);
+    NoteRecordChanged();
+    PassLaserPathToBeamControl();
+    UpdateAllViews(nullptr, 0, focus);
+}
+
+void CDataPointDoc::DragHandle(CPoint from, CPoint to, CBeamStop*& focus, int& handle)
 {
     if (!focus) focus = HitTest(from.x, from.y, handle);
     const CImage* cell = GetCellImage();
@@ -121,7 +132,7 @@ void CDataPointDoc::DragHandle(CPoint from, CPoint to, CDataPointObject*& focus,
     const CPoint topLeft = PixelToNm(CPoint(0, 0));
     const CPoint bottomRight = PixelToNm(CPoint(static_cast<LONG>(cell->Width()), static_cast<LONG>(cell->Height())));
     const CPoint delta = PixelToNm(to) - PixelToNm(from);
-    static_cast<CBeamStop*>(focus)->MoveHandle(delta, CRect(topLeft, bottomRight), handle);
+    focus->MoveHandle(delta, CRect(topLeft, bottomRight), handle);
     NoteRecordChanged();
     PassLaserPathToBeamControl();
     UpdateAllViews(nullptr, 0, focus);

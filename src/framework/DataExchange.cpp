@@ -191,20 +191,33 @@ void DDX_Text(CDataExchange* pDX, int id, double& value)
     ExchangeFloat(pDX, id, value, std::numeric_limits<double>::digits10);
 }
 
-void DDX_Check(CDataExchange* pDX, int id, int& value)
+namespace {
+
+// Check boxes of int and bool members alike: only the member itself goes on the restore list.
+template <typename T>
+void ExchangeCheck(CDataExchange* pDX, int id, T& value)
 {
     if (!pDX->PrepareCtrl(id)) return;
     pDX->KeepOldValue(value);
-    if (pDX->m_bSaveAndValidate) value = pDX->m_pDlgWnd->GetControlValue(id);
-    else pDX->m_pDlgWnd->SetControlValue(id, value);
+    if (!pDX->m_bSaveAndValidate) {
+        pDX->m_pDlgWnd->SetControlValue(id, static_cast<int>(value));
+        return;
+    }
+    const int check = pDX->m_pDlgWnd->GetControlValue(id);
+    if constexpr (std::is_same_v<T, bool>) value = check == 1;
+    else value = check;
+}
+
+}  // namespace
+
+void DDX_Check(CDataExchange* pDX, int id, int& value)
+{
+    ExchangeCheck(pDX, id, value);
 }
 
 void DDX_Check(CDataExchange* pDX, int id, bool& value)
 {
-    int check = value ? 1 : 0;
-    DDX_Check(pDX, id, check);
-    pDX->KeepOldValue(value);
-    value = check == 1;
+    ExchangeCheck(pDX, id, value);
 }
 
 void DDX_Radio(CDataExchange* pDX, int id, int& value)

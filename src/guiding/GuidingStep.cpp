@@ -117,7 +117,7 @@ void CGuiding::GuidingStep(CDataPointDoc& dataPoint, CBeamGuiding* beamGuiding, 
 
     dataPoint.PlaceOnCamera(path);
     if (m_Method == kConstantVelocity || m_Method == kFeedbackGuiding) beamGuiding->SetBeamPath(&path, false);
-    else dataPoint.PlaceOnCamera(*beamGuiding->GetBeamPath());
+    else beamGuiding->TakePlacement(path);
 
     dataPoint.m_pLaserPath = std::make_unique<CBeamPath>(path);
     dataPoint.m_pLaserPath->m_BeamOn = beamGuiding->IsBeamOn();

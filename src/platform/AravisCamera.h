@@ -69,6 +69,8 @@ public:
     ArvCamera* NativeCamera(Handle handle) const;
     // The pixel format the camera sends (GenicamPixelFormat code).
     uint32_t PixelFormat(Handle handle) const;
+    // The time a frame may take beyond its exposure from the next grab on.
+    void SetReadOutAllowance(int32_t milliseconds) { m_ReadOutAllowanceMs = milliseconds; }
 
 private:
     struct OpenCamera;

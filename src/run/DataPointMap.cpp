@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,8 +55,7 @@ bool CDataPointMap::GetDataPoint(int n, CDataPointDoc*& dp)
     if (directory.empty()) return false;
     auto loaded = std::make_unique<CDataPointDoc>();
     if (!loaded->Load(directory, n)) return false;
-    dp = loaded.release();
-    Insert(n, dp);
+    dp = Insert(n, std::move(loaded));
     return true;
 }
 
@@ -63,23 +63,25 @@ CDataPointDoc* CDataPointMap::Lookup(int n) const
 {
     if (n < 0 || n > 0xFFFF) return nullptr;
     auto it = m_Map.find(static_cast<WORD>(n));
-    return it == m_Map.end() ? nullptr : it->second;
+    return it == m_Map.end() ? nullptr : it->second.get();
 }
 
-void CDataPointMap::Insert(int n, CDataPointDoc* dp)
+CDataPointDoc* CDataPointMap::Insert(int n, std::unique_ptr<CDataPointDoc> dp)
 {
-    Store(n, dp);
+    CDataPointDoc* stored = Store(n, std::move(dp));
     EnforceCacheLimit();
+    return stored;
 }
 
-void CDataPointMap::Store(int n, CDataPointDoc* dp)
+CDataPointDoc* CDataPointMap::Store(int n, std::unique_ptr<CDataPointDoc> dp)
 {
-    CDataPointDoc*& slot = m_Map[static_cast<WORD>(n)];
-    if (slot && slot != dp) Destroy(slot);
-    slot = dp;
     // The run owns it: its windows come and go, the data point stays.
     dp->m_bAutoDelete = false;
     dp->m_pRunDoc = m_pRunDoc;
+    std::unique_ptr<CDataPointDoc>& slot = m_Map[static_cast<WORD>(n)];
+    std::unique_ptr<CDataPointDoc> previous = std::exchange(slot, std::move(dp));
+    if (previous) Destroy(std::move(previous));
+    return slot.get();
 }
 
 void CDataPointMap::EnforceCacheLimit()
@@ -92,7 +94,7 @@ void CDataPointMap::EnforceCacheLimit()
     for (; cached > limit; --cached) {
         CDataPointDoc* oldest = nullptr;
         for (const auto& entry : m_Map) {
-            CDataPointDoc* dp = entry.second;
+            CDataPointDoc* dp = entry.second.get();
             // Access times are whole seconds: of equal ones, the last in number order goes.
             if (dp->HasCellImage() && (!oldest || dp->m_LastAccess <= oldest->m_LastAccess)) oldest = dp;
         }
@@ -129,7 +131,7 @@ void CDataPointMap::SerializeDataPoints(CArchive& ar, WORD count)
         if (!ar.ReadYesNo()) continue;
         auto dp = std::make_unique<CDataPointDoc>();
         dp->Serialize(ar);
-        Store(n, dp.release());
+        Store(n, std::move(dp));
     }
     EnforceCacheLimit();
 }
@@ -141,24 +143,29 @@ int CDataPointMap::HighestStoredNumber(const CString& directory)
 
 void CDataPointMap::Remove(const CDataPointDoc* dp)
 {
-    for (auto it = m_Map.begin(); it != m_Map.end();)
-        it = it->second == dp ? m_Map.erase(it) : std::next(it);
+    for (auto it = m_Map.begin(); it != m_Map.end();) {
+        if (it->second.get() != dp) {
+            ++it;
+            continue;
+        }
+        static_cast<void>(it->second.release());  // already being destroyed: only forgotten here
+        it = m_Map.erase(it);
+    }
 }
 
 void CDataPointMap::RemoveAll()
 {
     while (!m_Map.empty()) {
-        CDataPointDoc* dp = m_Map.begin()->second;
+        std::unique_ptr<CDataPointDoc> dp = std::move(m_Map.begin()->second);
         m_Map.erase(m_Map.begin());
-        Destroy(dp);
+        Destroy(std::move(dp));
     }
 }
 
-void CDataPointMap::Destroy(CDataPointDoc* dp)
+void CDataPointMap::Destroy(std::unique_ptr<CDataPointDoc> dp)
 {
     dp->m_pRunDoc = nullptr;
-    // Its windows close first; the document itself is destroyed here and nowhere else.
+    // Its windows close first; the document itself goes with dp, here and nowhere else.
     dp->m_bAutoDelete = false;
     dp->OnCloseDocument();
-    delete dp;
 }

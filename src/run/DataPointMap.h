@@ -2,14 +2,15 @@
 // The data points of a run by number. It owns them, loads a data point from its file when it is
 // asked for one it does not hold, and keeps the pictures of only the most recently used ones.
 
+#include "datapoint/DataPointDoc.h"
 #include "framework/String.h"
 #include "framework/Types.h"
 
 #include <cstddef>
 #include <map>
+#include <memory>
 
 class CArchive;
-class CDataPointDoc;
 class CRunDoc;
 
 class CDataPointMap {
@@ -25,11 +26,11 @@ public:
     bool GetDataPoint(int n, CDataPointDoc*& dp);
     // Data point n if it is in the map (never loaded).
     CDataPointDoc* Lookup(int n) const;
-    // Stores dp under n (the map owns it from now on; one held there before is destroyed), then
-    // applies the picture cache limit.
-    void Insert(int n, CDataPointDoc* dp);
+    // Stores dp under n (one held there before is destroyed), then applies the picture cache
+    // limit. Returns the data point, which stays the map's.
+    CDataPointDoc* Insert(int n, std::unique_ptr<CDataPointDoc> dp);
     // The same without the cache limit: for a data point whose pictures are not written yet.
-    void Store(int n, CDataPointDoc* dp);
+    CDataPointDoc* Store(int n, std::unique_ptr<CDataPointDoc> dp);
     // Releases the pictures of the data points used longest ago until no more than the image cache
     // size hold their cell picture (on equal times the lower number goes first).
     void EnforceCacheLimit();
@@ -40,17 +41,19 @@ public:
     // The highest number of a data point record in directory ("Data%04i.ndp"); 0 when there is none.
     static int HighestStoredNumber(const CString& directory);
 
-    // Forgets dp without destroying it (it is being destroyed).
+    // Forgets dp without destroying it: it is being destroyed (a data point is destroyed by the map
+    // alone; this keeps the map right should anything else end one).
     void Remove(const CDataPointDoc* dp);
     // Closes the windows of every data point and destroys each once.
     void RemoveAll();
 
     size_t GetCount() const { return m_Map.size(); }
-    const std::map<WORD, CDataPointDoc*>& Items() const { return m_Map; }
+    const std::map<WORD, std::unique_ptr<CDataPointDoc>>& Items() const { return m_Map; }
 
 private:
-    void Destroy(CDataPointDoc* dp);
+    // Closes the windows of dp, which then goes.
+    static void Destroy(std::unique_ptr<CDataPointDoc> dp);
 
     CRunDoc* m_pRunDoc;  // not owned
-    std::map<WORD, CDataPointDoc*> m_Map;
+    std::map<WORD, std::unique_ptr<CDataPointDoc>> m_Map;
 };

@@ -262,7 +262,7 @@ void CRunDoc::AddDataPoint(std::unique_ptr<CDataPointDoc> dp)
     added->m_Number = m_DataPointCount;
     added->m_Active = true;
     // The cache limit waits until its pictures are written: they must not be released before.
-    m_DataPoints.Store(m_DataPointCount, dp.release());
+    m_DataPoints.Store(m_DataPointCount, std::move(dp));
     added->m_ContrastRegion = m_ContrastRegion;
 
     if (previous) {

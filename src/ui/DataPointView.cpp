@@ -82,12 +82,12 @@ CDataPointView::CDataPointView() : m_hToolCursor(IDC_CURSOR_FOCUS_POSITION)
                        ui->Enable(true);
                        ui->SetCheck(this->*flag ? 1 : 0);
                    });
-    const std::pair<UINT, int> tools[] = {
-        {ID_NEW_LASER_FOCUS, kNewFocusPosition}, {ID_LASER_PROPERTIES, kFocusProperties},
-        {ID_DELETE_LASER_FOCUS, kDeleteFocus},   {ID_MOVE_LASER_FOCUS, kMoveFocus},
-        {ID_ADD_SPLINE, kAddSplinePoint},        {ID_DELETE_SPLINE, kDeleteSplinePoint},
-        {ID_SELECT_REGION, kSelectRegion},       {ID_MEASURE_DISTANCE, kMeasureDistance},
-        {ID_RUBBER_BAND, kRubberBand},
+    const std::pair<UINT, Tool> tools[] = {
+        {ID_NEW_LASER_FOCUS, Tool::kNewFocusPosition}, {ID_LASER_PROPERTIES, Tool::kFocusProperties},
+        {ID_DELETE_LASER_FOCUS, Tool::kDeleteFocus},   {ID_MOVE_LASER_FOCUS, Tool::kMoveFocus},
+        {ID_ADD_SPLINE, Tool::kAddSplinePoint},        {ID_DELETE_SPLINE, Tool::kDeleteSplinePoint},
+        {ID_SELECT_REGION, Tool::kSelectRegion},       {ID_MEASURE_DISTANCE, Tool::kMeasureDistance},
+        {ID_RUBBER_BAND, Tool::kRubberBand},
     };
     for (const auto& [id, tool] : tools)
         MapCommand(id, [this, tool = tool] { ArmTool(tool); }, [](CCmdUI* ui) { ui->Enable(true); });
@@ -125,9 +125,9 @@ CDataPointView* CDataPointView::OpenWindow(CDataPointDoc* doc, bool preview, CFr
 void CDataPointView::DiscardDisplay()
 {
     if (m_pDisplay) m_pDisplay->Discard();
-    if (m_DragKind == kDragHandle) {
+    if (m_DragKind == DragKind::kHandle) {
         if (GetCapture() == this) ReleaseCapture();
-        m_DragKind = kNoDrag;
+        m_DragKind = DragKind::kNone;
         m_pDragObject = nullptr;
         m_DragHandle = -1;
     }
@@ -298,7 +298,7 @@ void CDataPointView::DrawOverlays(CDC& dc)
     if (CRunDoc* run = CRunDoc::Of(*doc); m_ShowRealizedPath && run) {
         for (const auto& [number, other] : run->m_DataPoints.Items()) {
             (void)number;
-            if (other != doc && other->m_pLaserPath && other->m_pLaserPath->m_BeamOn)
+            if (other.get() != doc && other->m_pLaserPath && other->m_pLaserPath->m_BeamOn)
                 other->m_pLaserPath->DrawAll(&dc, doc, this, true);
         }
     }
@@ -318,7 +318,7 @@ void CDataPointView::DrawOverlays(CDC& dc)
     if (m_ViewsMarked) DrawViewsMarked(dc);
 
     if (!m_Selection.IsRectNull()) {
-        const bool dragged = m_DragKind == kDragRegion || m_DragKind == kDragRubberBand;
+        const bool dragged = m_DragKind == DragKind::kRegion || m_DragKind == DragKind::kRubberBand;
         const CRect shown = dragged ? m_Selection : PictureToScreen(m_Selection);
         CBrush brush(kSelectionColor);
         dc.FrameRect(Normalized(shown), &brush);
@@ -439,10 +439,10 @@ bool CDataPointView::IsLastRecorded(bool tell)
     return false;
 }
 
-void CDataPointView::ArmTool(int tool)
+void CDataPointView::ArmTool(Tool tool)
 {
     m_Tool = tool;
-    SetCursor(tool == kNewFocusPosition ? m_hToolCursor : IDC_ARROW);
+    SetCursor(tool == Tool::kNewFocusPosition ? m_hToolCursor : IDC_ARROW);
 }
 
 void CDataPointView::OnLButtonDown(UINT nFlags, CPoint point)
@@ -453,19 +453,19 @@ void CDataPointView::OnLButtonDown(UINT nFlags, CPoint point)
         return;
     }
     const CPoint pixel = ClientToPicture(point);
-    const int tool = m_Tool;
-    m_Tool = kNoTool;
+    const Tool tool = m_Tool;
+    m_Tool = Tool::kNone;
     switch (tool) {
-    case kNewFocusPosition:
+    case Tool::kNewFocusPosition:
         if (IsLastRecorded(true)) {
-            m_Tool = kNewFocusDirection;
+            m_Tool = Tool::kNewFocusDirection;
             SetCursor(IDC_CURSOR_FOCUS_DIRECTION);
             m_FirstClick = point;
         } else {
             SetCursor(IDC_ARROW);
         }
         break;
-    case kNewFocusDirection:
+    case Tool::kNewFocusDirection:
         SetCursor(IDC_ARROW);
         if (IsLastRecorded(true)) {
             const CPoint first = doc->PixelToNm(ClientToPicture(m_FirstClick));
@@ -473,47 +473,39 @@ void CDataPointView::OnLButtonDown(UINT nFlags, CPoint point)
             doc->AddLaserFocus(first.x, first.y, second.x - first.x, second.y - first.y);
         }
         break;
-    case kFocusProperties: EditLaserFocusAt(pixel); break;
-    case kDeleteFocus:
+    case Tool::kFocusProperties: EditLaserFocusAt(pixel); break;
+    case Tool::kDeleteFocus:
         if (IsLastRecorded(false)) {
             int handle = -1;
-            if (CDataPointObject* focus = doc->HitTest(pixel.x, pixel.y, handle)) doc->DeleteLaserFocus(focus);
+            if (CBeamStop* focus = doc->HitTest(pixel.x, pixel.y, handle)) doc->DeleteLaserFocus(focus);
         }
         break;
-    case kAddSplinePoint:
+    case Tool::kAddSplinePoint:
         if (IsLastRecorded(true)) doc->AddSplinePoint(pixel.x, pixel.y);
         break;
-    case kDeleteSplinePoint:
-        if (IsLastRecorded(false)) {
-            int handle = -1;
-            if (auto* focus = static_cast<CBeamStop*>(doc->HitTest(pixel.x, pixel.y, handle))) {
-                focus->DeletePoint(handle);
-                doc->NoteRecordChanged();
-                doc->PassLaserPathToBeamControl();
-                doc->UpdateAllViews(nullptr, 0, focus);
-            }
-        }
+    case Tool::kDeleteSplinePoint:
+        if (IsLastRecorded(false)) doc->DeleteSplinePoint(pixel.x, pixel.y);
         break;
-    case kSelectRegion:
-    case kRubberBand:
+    case Tool::kSelectRegion:
+    case Tool::kRubberBand:
         if (HasRun()) {
             const CPoint logical = ClientToLogical(point);
             m_Selection = CRect(logical, logical);
-            m_RubberBand = kSelectionBand;
-            m_DragKind = tool == kSelectRegion ? kDragRegion : kDragRubberBand;
+            m_RubberBand = RubberBand::kSelectionBand;
+            m_DragKind = tool == Tool::kSelectRegion ? DragKind::kRegion : DragKind::kRubberBand;
         }
         break;
-    case kMeasureDistance:
+    case Tool::kMeasureDistance:
         if (HasRun()) {
             m_MeasureStart = m_MeasureEnd = pixel;
-            m_RubberBand = kMeasuringLine;
+            m_RubberBand = RubberBand::kMeasuringLine;
         }
         break;
     default: {
         int handle = -1;
-        if (CDataPointObject* focus = doc->HitTest(pixel.x, pixel.y, handle)) {
+        if (CBeamStop* focus = doc->HitTest(pixel.x, pixel.y, handle)) {
             SetCapture();
-            m_DragKind = kDragHandle;
+            m_DragKind = DragKind::kHandle;
             m_DragPoint = point;
             m_pDragObject = focus;
             m_DragHandle = handle;
@@ -533,16 +525,16 @@ void CDataPointView::OnMouseMove(UINT nFlags, CPoint point)
     CDataPointDoc* doc = GetDocument();
     if (!doc) return;
     ShowPositionStatus(point);
-    if (m_DragKind == kDragHandle) {
+    if (m_DragKind == DragKind::kHandle) {
         doc->DragHandle(ClientToPicture(m_DragPoint), ClientToPicture(point), m_pDragObject, m_DragHandle);
         m_DragPoint = point;
-    } else if (m_RubberBand == kSelectionBand && HasRun()) {
+    } else if (m_RubberBand == RubberBand::kSelectionBand && HasRun()) {
         const CPoint corner = ClientToLogical(point);
         m_Selection.right = corner.x;
         m_Selection.bottom = corner.y;
         ShowRegionStatus(ScreenToPicture(m_Selection.TopLeft()), ScreenToPicture(m_Selection.BottomRight()));
         Invalidate();
-    } else if (m_RubberBand == kMeasuringLine && HasRun()) {
+    } else if (m_RubberBand == RubberBand::kMeasuringLine && HasRun()) {
         m_MeasureEnd = ClientToPicture(point);
         ShowRegionStatus(m_MeasureStart, m_MeasureEnd);
         Invalidate();
@@ -553,22 +545,22 @@ void CDataPointView::OnMouseMove(UINT nFlags, CPoint point)
 void CDataPointView::OnLButtonUp(UINT nFlags, CPoint point)
 {
     CDataPointDoc* doc = GetDocument();
-    if (doc && m_DragKind == kDragHandle) {
+    if (doc && m_DragKind == DragKind::kHandle) {
         ReleaseCapture();
         doc->DragHandle(ClientToPicture(m_DragPoint), ClientToPicture(point), m_pDragObject, m_DragHandle);
         m_pDragObject = nullptr;
         m_DragHandle = -1;
-    } else if (doc && m_DragKind == kDragRegion) {
+    } else if (doc && m_DragKind == DragKind::kRegion) {
         const CRect region = Normalized(ScreenToPicture(m_Selection));
         if (CRunDoc* run = CRunDoc::Of(*doc)) run->m_ExportRegion = region;
         m_Selection = region;
         Invalidate();
-    } else if (m_DragKind == kDragRubberBand) {
+    } else if (m_DragKind == DragKind::kRubberBand) {
         m_Selection.SetRectEmpty();
         Invalidate();
     }
-    m_DragKind = kNoDrag;
-    m_RubberBand = kNoRubberBand;
+    m_DragKind = DragKind::kNone;
+    m_RubberBand = RubberBand::kNone;
     CScrollView::OnLButtonUp(nFlags, point);
 }
 
@@ -589,7 +581,7 @@ void CDataPointView::OnContextMenu(CWnd*, CPoint point)
 
 void CDataPointView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
-    if (nChar == kEscapeKey && m_Tool != kNoTool) ArmTool(kNoTool);
+    if (nChar == kEscapeKey && m_Tool != Tool::kNone) ArmTool(Tool::kNone);
     CScrollView::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
@@ -597,7 +589,7 @@ void CDataPointView::EditLaserFocusAt(CPoint pixel)
 {
     CDataPointDoc* doc = GetDocument();
     int handle = -1;
-    auto* focus = static_cast<CBeamStop*>(doc->HitTest(pixel.x, pixel.y, handle));
+    CBeamStop* focus = doc->HitTest(pixel.x, pixel.y, handle);
     if (!focus) return;
     const int updateAll = focus->EditProperties(doc->m_Active);
     if (updateAll == -1) return;

@@ -25,6 +25,7 @@
 
 #include <memory>
 
+class CBeamStop;
 class CDataPointDoc;
 class CFrameWnd;
 
@@ -35,23 +36,23 @@ public:
     static constexpr int kMaxZoomLevel = 7;
     static constexpr BYTE kMaxBrightShift = 15;
     // Tools armed by the commands; the next left click carries them out.
-    enum Tool {
-        kNoTool = -1,
-        kNewFocusPosition = 1,
-        kNewFocusDirection = 2,
-        kFocusProperties = 3,
-        kDeleteFocus = 4,
-        kMoveFocus = 5,
-        kAddSplinePoint = 6,
-        kDeleteSplinePoint = 7,
-        kSelectRegion = 8,
-        kMeasureDistance = 9,
-        kRubberBand = 10,
+    enum class Tool {
+        kNone,
+        kNewFocusPosition,
+        kNewFocusDirection,
+        kFocusProperties,
+        kDeleteFocus,
+        kMoveFocus,
+        kAddSplinePoint,
+        kDeleteSplinePoint,
+        kSelectRegion,
+        kMeasureDistance,
+        kRubberBand,
     };
     // What a pressed left button drags.
-    enum DragKind { kNoDrag = -1, kDragHandle = 1, kDragRegion = 2, kDragRubberBand = 3 };
+    enum class DragKind { kNone, kHandle, kRegion, kRubberBand };
     // What mouse moves update.
-    enum RubberBand { kNoRubberBand = -1, kSelectionBand = 1, kMeasuringLine = 2 };
+    enum class RubberBand { kNone, kSelectionBand, kMeasuringLine };
 
     CDataPointView();
     ~CDataPointView() override;
@@ -119,18 +120,11 @@ public:
     BYTE m_BrightShift = 0;
     bool m_StayOnTop = false;
 
-    // Editing state.
-    int m_Tool = kNoTool;
-    int m_DragKind = kNoDrag;
-    int m_RubberBand = kNoRubberBand;
-    CDataPointObject* m_pDragObject = nullptr;
-    int m_DragHandle = -1;
-    CPoint m_DragPoint;          // client coordinates
-    CPoint m_FirstClick;         // client coordinates
-    CRect m_Selection;           // logical while dragged, picture pixels after release
-    CPoint m_MeasureStart;       // picture pixels
-    CPoint m_MeasureEnd;
-    UINT m_hToolCursor;
+    // The armed tool and what the pressed left button drags.
+    Tool ArmedTool() const { return m_Tool; }
+    DragKind Dragging() const { return m_DragKind; }
+    // The selected region: logical coordinates while dragged, picture pixels after release.
+    const CRect& GetSelection() const { return m_Selection; }
 
     const CUnifiedBitmap* GetDisplay() const { return m_pDisplay.get(); }
 
@@ -167,7 +161,20 @@ private:
     // Copy: what the view shows, as the picture export draws it, onto the clipboard.
     void OnEditCopy();
     void RenderPicture(CBitmap& picture);
-    void ArmTool(int tool);
+        void ArmTool(Tool tool);
+
+    // Editing state.
+    Tool m_Tool = Tool::kNone;
+    DragKind m_DragKind = DragKind::kNone;
+    RubberBand m_RubberBand = RubberBand::kNone;
+    CBeamStop* m_pDragObject = nullptr;
+    int m_DragHandle = -1;
+    CPoint m_DragPoint;          // client coordinates
+    CPoint m_FirstClick;         // client coordinates
+    CRect m_Selection;           // logical while dragged, picture pixels after release
+    CPoint m_MeasureStart;       // picture pixels
+    CPoint m_MeasureEnd;
+    UINT m_hToolCursor;
 
     bool m_Preview = false;
     int m_ZoomLevel = 0;

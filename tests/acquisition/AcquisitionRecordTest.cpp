@@ -82,9 +82,8 @@ TEST(Acquisition, RecordIsNameForceFlagThenParameters)
 }
 
 // Read as it stood, the window ended the program at the first cycle.
-TEST(Acquisition, ReadingAWindowNoCameraDeliversGivesTheDefaultWindowWithAMessage)
+TEST(Acquisition, ReadingAWindowNoCameraDeliversGivesTheDefaultWindowWithItsReason)
 {
-    CScriptedHost host;
     CAcquisition acq(nullptr, nullptr);
     acq.m_Params.m_XOrigin = 7;
     acq.m_Params.m_Width = 65535;
@@ -96,14 +95,15 @@ TEST(Acquisition, ReadingAWindowNoCameraDeliversGivesTheDefaultWindowWithAMessag
     CArchive in(ar.GetBuffer());
     CAcquisition back(nullptr, nullptr);
     back.Serialize(in);
-    EXPECT_EQ(host.MessageTexts(),
-              std::vector<CString>{"CAcquisition::Serialize: a 21845x21845 cell picture takes 910 MB, more than any "
-                                   "camera delivers (512 MB); the camera window is the default one"});
+    EXPECT_EQ(back.RefuseUndeliverableWindow(),
+              "a 21845x21845 cell picture takes 910 MB, more than any camera delivers (512 MB); the camera "
+              "window is the default one");
     const CAcquisitionParams defaults;
     EXPECT_EQ(back.m_Params.m_XOrigin, defaults.m_XOrigin);
     EXPECT_EQ(back.m_Params.m_Width, defaults.m_Width);
     EXPECT_EQ(back.m_Params.m_Height, defaults.m_Height);
     EXPECT_EQ(back.m_Params.m_CellBinning, 3);  // the rest as read
+    EXPECT_EQ(back.RefuseUndeliverableWindow(), "");
 }
 
 }  // namespace

@@ -11,12 +11,14 @@ using Devices = CMorvaxApp::Devices;
 
 class AcquisitionCycleTest : public AcquisitionFixture {};
 
-std::vector<uint32_t> DataPointTimes(AcquisitionCycleTest& test, CRunDoc& run)
+// Seconds from origin (the clock's start unless given) to each data point.
+std::vector<uint32_t> DataPointTimes(AcquisitionCycleTest& test, CRunDoc& run,
+                                     uint32_t origin = AcquisitionFixture::kStart)
 {
     std::vector<uint32_t> times;
     for (int n = 1; n <= run.GetDataPointCount(); ++n) {
         CDataPointDoc* dp = nullptr;
-        if (run.GetDataPoint(n, dp)) times.push_back(dp->m_Time.GetTime() - AcquisitionFixture::kStart);
+        if (run.GetDataPoint(n, dp)) times.push_back(dp->m_Time.GetTime() - origin);
     }
     static_cast<void>(test);
     return times;
@@ -34,6 +36,32 @@ TEST_F(AcquisitionCycleTest, FirstCycleOneSecondAfterPlayThenEveryCycleTime)
     EXPECT_EQ(Acquisition().GetNextCycleTime().GetTime(), kStart + 1);
     RecordUntil(4);
     EXPECT_EQ(DataPointTimes(*this, *m_Run), (std::vector<uint32_t>{1, 6, 11, 16}));
+}
+
+// Values no dialog accepts, read from a damaged file: a cycle time below 1 s would make the catch-up
+// endless, a negative shutter delay a wait of 49 days.
+TEST_F(AcquisitionCycleTest, CycleTimeBelowOneSecondAndNegativeShutterDelayKeepTheSchedule)
+{
+    struct Case {
+        LONG cycleTime, shutterDelay;
+        std::vector<uint32_t> times;
+    };
+    const Case cases[] = {
+        {0, 0, {1, 2, 3}},
+        {-5, 0, {1, 2, 3}},
+        {5, -5, {1, 6, 11}},
+    };
+    for (const Case& c : cases) {
+        m_pApp.reset();  // one program at a time holds the devices
+        Start();
+        SwitchBeamOn();  // the shutter delay is waited before the laser picture
+        Acquisition().m_Params.m_CycleTime = c.cycleTime;
+        Acquisition().m_Params.m_ShutterDelay = c.shutterDelay;
+        const uint32_t play = CTime::GetCurrentTime().GetTime();
+        m_pApp->TogglePlay();
+        RecordUntil(3, 60);
+        EXPECT_EQ(DataPointTimes(*this, *m_Run, play), c.times) << c.cycleTime << ", " << c.shutterDelay;
+    }
 }
 
 TEST_F(AcquisitionCycleTest, SlowCycleSkipsItsSlotsAndKeepsThePhase)
@@ -105,6 +133,23 @@ TEST_F(AcquisitionCycleTest, ServerCameraTurnsTheLightOffEarlyBeforeReadingTheCe
     ASSERT_NE(dp.m_pLaser, nullptr);
     // Shifted back to the scene's level and turned the right way up.
     EXPECT_TRUE(AllPixels(*dp.GetCellImage(), WatchingScene::kLevel));
+}
+
+TEST_F(AcquisitionCycleTest, WithTheBeamOffTheLightStaysOnUntilTheCellPictureIsRead)
+{
+    m_Camera.SetAttached(false);
+    StartWithServer();
+    SwitchBeamOn();  // a path long enough for a laser picture, but the beam is off
+    Beam().SetBeamOn(false);
+    m_Board.ClearCalls();
+    m_pApp->TogglePlay();
+    RecordUntil(1);
+    ASSERT_EQ(m_Scene.seen.size(), 1u);
+    EXPECT_TRUE(m_Scene.seen[0].light);
+    // No laser picture follows: the light goes off only where the cycle ends, after the intensity line.
+    const std::vector<std::string> calls = m_Board.CallTexts();
+    const std::vector<std::string> after(calls.begin() + static_cast<long>(m_Scene.seen[0].boardCalls), calls.end());
+    EXPECT_EQ(after, (std::vector<std::string>{"DIG_Out_Line(1, 0, 1, 1)", "DIG_Out_Line(1, 0, 0, 0)"}));
 }
 
 TEST_F(AcquisitionCycleTest, NoLaserPictureWithTheBeamOff)

@@ -52,11 +52,7 @@ public:
     static constexpr uint32_t kStart = 1700000000;
 
 protected:
-    AcquisitionFixture() : m_Cwd(m_Dir)
-    {
-        ::setenv("HOME", m_Dir.path.c_str(), 1);
-        SetCurrentScene(&m_Scene);
-    }
+    AcquisitionFixture() : m_Cwd(m_Dir) { SetCurrentScene(&m_Scene); }
     ~AcquisitionFixture() override
     {
         m_pApp.reset();
@@ -128,6 +124,7 @@ protected:
 
     TempDir m_Dir;
     ScopedWorkingDirectory m_Cwd;
+    ScopedEnvironment m_Home{"HOME", m_Dir.path.string()};
     CScriptedHost m_Host;
     VirtualClock m_Clock{kStart};
     ScopedClock m_UseClock{m_Clock};

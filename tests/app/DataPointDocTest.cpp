@@ -336,12 +336,9 @@ TEST_F(DataPointDocTest, FileNamesCarryTheNumberWithFourDigits)
 
 class DataPointInProgramTest : public DataPointDocTest {
 protected:
-    DataPointInProgramTest() : m_Cwd(m_Dir)
-    {
-        ::setenv("HOME", m_Dir.path.c_str(), 1);
-        m_App.InitInstance();
-    }
+    DataPointInProgramTest() : m_Cwd(m_Dir) { m_App.InitInstance(); }
     ScopedWorkingDirectory m_Cwd;
+    ScopedEnvironment m_Home{"HOME", m_Dir.path.string()};
     CMorvaxApp m_App;
 };
 

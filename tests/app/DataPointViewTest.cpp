@@ -237,7 +237,7 @@ TEST_F(DataPointViewTest, ToolsOnAnOlderDataPointChangeNothingThatDrivesTheLaser
         view->OnCmdMsg(c.command);
         view->OnLButtonDown(MK_LBUTTON, c.click);
         view->OnLButtonUp(0, c.click);
-        EXPECT_EQ(view->m_Tool, CDataPointView::kNoTool) << c.command;
+        EXPECT_EQ(view->ArmedTool(), CDataPointView::Tool::kNone) << c.command;
         EXPECT_EQ(m_Host.MessageTexts(),
                   c.message ? std::vector<CString>{"Datapoint is no longer the last recorded"} : std::vector<CString>{})
             << c.command;
@@ -269,7 +269,7 @@ TEST_F(DataPointViewTest, NewFocusOnTheLastRecordedDataPointGoesToTheBeamControl
     view->OnCmdMsg(ID_NEW_LASER_FOCUS);
     EXPECT_EQ(view->GetCursor(), UINT(IDC_CURSOR_FOCUS_POSITION));
     view->OnKeyDown(0x1B, 1, 0);  // Escape disarms
-    EXPECT_EQ(view->m_Tool, CDataPointView::kNoTool);
+    EXPECT_EQ(view->ArmedTool(), CDataPointView::Tool::kNone);
     EXPECT_EQ(view->GetCursor(), UINT(IDC_ARROW));
     view->OnCmdMsg(ID_NEW_LASER_FOCUS);
     view->OnLButtonDown(MK_LBUTTON, CPoint(1, 2));
@@ -285,13 +285,92 @@ TEST_F(DataPointViewTest, NewFocusOnTheLastRecordedDataPointGoesToTheBeamControl
     EXPECT_TRUE(m_Host.MessageTexts().empty());
 }
 
+// Position, arrow and control points of every focus, to compare what the beam control plays with
+// what the data point shows.
+std::vector<std::vector<CPoint>> FocusHandles(const CBeamPath* path)
+{
+    std::vector<std::vector<CPoint>> foci;
+    if (!path) return foci;
+    for (const CBeamStop* focus : path->Stops()) {
+        std::vector<CPoint> handles{focus->m_Position, focus->ArrowTip()};
+        handles.insert(handles.end(), focus->m_Points.begin(), focus->m_Points.end());
+        foci.push_back(handles);
+    }
+    return foci;
+}
+
+TEST_F(DataPointViewTest, EveryPathEditOnTheLastRecordedDataPointGoesToTheBeamControl)
+{
+    CDataPointDoc* dp = Record(0x8000);
+    FocusAtPixel(dp, CPoint(1, 1), m_App.GetBeamStopTemplate());
+    CDataPointView* view = ViewOf(dp);
+    struct Step {
+        const char* edit;
+        UINT command;  // 0: drag from click to release
+        CPoint click, release;
+    };
+    const Step steps[] = {
+        {"handle drag", 0, CPoint(1, 1), CPoint(2, 1)},
+        {"start a spline", ID_ADD_SPLINE, CPoint(4, 3), CPoint(4, 3)},  // from the position to the arrow tip
+        {"add spline point", ID_ADD_SPLINE, CPoint(4, 3), CPoint(4, 3)},
+        {"delete spline point", ID_DELETE_SPLINE, CPoint(4, 3), CPoint(4, 3)},
+        {"delete focus", ID_DELETE_LASER_FOCUS, CPoint(2, 1), CPoint(2, 1)},
+    };
+    for (const Step& step : steps) {
+        const auto before = FocusHandles(dp->m_pLaserPath.get());
+        if (step.command) view->OnCmdMsg(step.command);
+        view->OnLButtonDown(MK_LBUTTON, step.click);
+        view->OnMouseMove(MK_LBUTTON, step.release);
+        view->OnLButtonUp(0, step.release);
+        const auto after = FocusHandles(dp->m_pLaserPath.get());
+        EXPECT_NE(after, before) << step.edit;
+        EXPECT_EQ(FocusHandles(m_App.GetBeamGuiding()->GetBeamPath()), after) << step.edit;
+    }
+    EXPECT_EQ(FocusCount(dp), 0u);
+}
+
+TEST_F(DataPointViewTest, UpdateAllBoxesCopyTheEditedFocusToTheOtherFoci)
+{
+    struct Case {
+        int box;
+        bool copiesDwell, copiesShape;
+    };
+    const Case cases[] = {
+        {IDC_FOCUS_UPDATE_ALL_DWELL, true, false},
+        {IDC_FOCUS_UPDATE_ALL_SHAPE, false, true},
+    };
+    for (const Case& c : cases) {
+        CDataPointDoc* dp = Record(0x8000);
+        FocusAtPixel(dp, CPoint(1, 1), m_App.GetBeamStopTemplate());
+        CBeamStop* other = FocusAtPixel(dp, CPoint(5, 3), m_App.GetBeamStopTemplate());
+        other->m_Dwell = 200;
+        const CPoint otherSize = other->m_Size;
+        m_Host.QueueDialog()
+            .Text(IDC_FOCUS_DWELL_TIME, "77")
+            .Text(IDC_FOCUS_SIZE_X, "900")
+            .Text(IDC_FOCUS_SIZE_Y, "900")
+            .Value(c.box, 1)
+            .Press(IDOK);
+        ViewOf(dp)->OnLButtonDblClk(MK_LBUTTON, CPoint(1, 1));
+        const LONG otherDwell = c.copiesDwell ? 77 : 200;
+        EXPECT_EQ(other->m_Dwell, otherDwell) << c.box;
+        EXPECT_EQ(other->m_Size, c.copiesShape ? CPoint(900, 900) : otherSize) << c.box;
+        // The beam control plays the edited foci.
+        const CBeamPath* played = m_App.GetBeamGuiding()->GetBeamPath();
+        ASSERT_NE(played, nullptr);
+        std::vector<LONG> dwells;
+        for (const CBeamStop* focus : played->Stops()) dwells.push_back(focus->m_Dwell);
+        EXPECT_EQ(dwells, (std::vector<LONG>{77, otherDwell})) << c.box;
+    }
+}
+
 TEST_F(DataPointViewTest, HandleDragEndsWhenTheViewMovesToANewDataPoint)
 {
     CDataPointDoc* first = Record(0x8000);
     CBeamStop* focus = FocusAtPixel(first, CPoint(1, 1), m_App.GetBeamStopTemplate());
     CDataPointView* view = ViewOf(first);
     view->OnLButtonDown(MK_LBUTTON, CPoint(1, 1));
-    ASSERT_EQ(view->m_DragKind, CDataPointView::kDragHandle);
+    ASSERT_EQ(view->Dragging(), CDataPointView::DragKind::kHandle);
     CDataPointDoc* second = Record(0x8000);
     ASSERT_EQ(view->GetDocument(), second);
     const CPoint before = focus->m_Position;
@@ -301,23 +380,34 @@ TEST_F(DataPointViewTest, HandleDragEndsWhenTheViewMovesToANewDataPoint)
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
 }
 
-TEST_F(DataPointViewTest, HitRadiusEndsAtAHundredThousandSquarePixels)
+// The handle search once capped squared distances in nm² at 32 bits: at 277 nm per pixel the
+// radius shrank to 228 pixels, at binning 4 to 57.
+TEST_F(DataPointViewTest, HitRadiusIsAHundredThousandSquarePixelsAtEveryScale)
 {
-    CAcquisitionParams params;
-    params.m_NmPerPixel = CSize(1, 1);
-    CDataPointDoc dp(params);
-    FocusAtPixel(&dp, CPoint(0, 0), m_App.GetBeamStopTemplate());
-    static_cast<CBeamStop*>(dp.m_pLaserPath->GetHead())->m_Direction = CPoint(0, -50000);
+    struct Scale {
+        LONG nmPerPixel, binning;
+    };
     struct Case {
         LONG x, y;
         bool hit;
     };
-    const Case cases[] = {{300, 0, true}, {316, 0, true}, {317, 0, false}, {223, 223, true}, {224, 224, false}};
-    for (const Case& c : cases) {
-        int handle = -1;
-        EXPECT_EQ(dp.HitTest(c.x, c.y, handle) != nullptr, c.hit) << c.x << ", " << c.y;
-        if (c.hit) {
-            EXPECT_EQ(handle, int(CBeamStop::kPositionHandle));
+    const Scale scales[] = {{1, 1}, {277, 1}, {277, 4}};
+    const Case cases[] = {{300, 0, true},    {316, 0, true},    {317, 0, false}, {223, 223, true},
+                          {224, 224, false}, {300, 100, false}, {0, -316, true}, {-299, -99, true}};
+    for (const Scale& scale : scales) {
+        CAcquisitionParams params;
+        params.m_NmPerPixel = CSize(scale.nmPerPixel, scale.nmPerPixel);
+        params.m_CellBinning = scale.binning;
+        CDataPointDoc dp(params);
+        CBeamStop* focus = FocusAtPixel(&dp, CPoint(0, 0), m_App.GetBeamStopTemplate());
+        focus->m_Direction = dp.PixelToNm(CPoint(0, 5000));  // the arrow tip far below every click
+        for (const Case& c : cases) {
+            int handle = -1;
+            EXPECT_EQ(dp.HitTest(c.x, c.y, handle) != nullptr, c.hit)
+                << scale.nmPerPixel << " nm/pixel, binning " << scale.binning << ": " << c.x << ", " << c.y;
+            if (c.hit) {
+                EXPECT_EQ(handle, int(CBeamStop::kPositionHandle));
+            }
         }
     }
 }
@@ -339,23 +429,26 @@ TEST_F(DataPointViewTest, DetectionAndContrastTakeTheSelectionOrTheWholePicture)
     view->OnLButtonDown(MK_LBUTTON, CPoint(4, 3));
     view->OnMouseMove(MK_LBUTTON, CPoint(1, 1));
     view->OnLButtonUp(0, CPoint(1, 1));
-    EXPECT_EQ(view->m_Selection, CRect(1, 1, 4, 3));
+    EXPECT_EQ(view->GetSelection(), CRect(1, 1, 4, 3));
     EXPECT_EQ(run->m_ExportRegion, CRect(1, 1, 4, 3));
     view->OnCmdMsg(ID_CALC_DETECTION_IMAGE);
     EXPECT_EQ(dp->m_DetectionRegion, CRect(1, 1, 4, 3));
     EXPECT_EQ(run->m_DetectionRegion, CRect(1, 1, 4, 3));
-    EXPECT_TRUE(view->m_Selection.IsRectNull());
+    EXPECT_TRUE(view->GetSelection().IsRectNull());
 
     // The rubber band of command 32852 has no effect at release.
     view->OnCmdMsg(ID_RUBBER_BAND);
     view->OnLButtonDown(MK_LBUTTON, CPoint(0, 0));
     view->OnMouseMove(MK_LBUTTON, CPoint(5, 3));
-    EXPECT_EQ(view->m_Selection, CRect(0, 0, 5, 3));
+    EXPECT_EQ(view->GetSelection(), CRect(0, 0, 5, 3));
     view->OnLButtonUp(0, CPoint(5, 3));
-    EXPECT_TRUE(view->m_Selection.IsRectNull());
+    EXPECT_TRUE(view->GetSelection().IsRectNull());
     EXPECT_EQ(run->m_ExportRegion, CRect(1, 1, 4, 3));
 
-    view->m_Selection = CRect(0, 0, 2, 2);
+    view->OnCmdMsg(ID_SELECT_REGION);
+    view->OnLButtonDown(MK_LBUTTON, CPoint(0, 0));
+    view->OnMouseMove(MK_LBUTTON, CPoint(2, 2));
+    view->OnLButtonUp(0, CPoint(2, 2));
     view->OnCmdMsg(ID_OPTIMIZE_CONTRAST);
     EXPECT_EQ(dp->m_ContrastRegion, CRect(0, 0, 2, 2));
     EXPECT_EQ(run->m_ContrastRegion, CRect(0, 0, 2, 2));

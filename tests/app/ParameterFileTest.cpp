@@ -48,10 +48,11 @@ RecordBytes DefaultParameterFile(const std::string& root)
 
 class ParameterFileTest : public ::testing::Test {
 protected:
-    ParameterFileTest() : m_Cwd(m_Dir) { ::setenv("HOME", "/home/lab", 1); }
+    ParameterFileTest() : m_Cwd(m_Dir) {}
 
     TempDir m_Dir;
     ScopedWorkingDirectory m_Cwd;
+    ScopedEnvironment m_Home{"HOME", "/home/lab"};
     CScriptedHost m_Host;
 };
 
@@ -147,7 +148,7 @@ TEST_F(ParameterFileTest, GarbageOfAnyLengthNeverCrashes)
 // version) was overwritten with defaults at exit, without a word.
 TEST_F(ParameterFileTest, ARefusedParameterFileWasOverwrittenAtExit)
 {
-    ::setenv("HOME", m_Dir.path.c_str(), 1);
+    m_Home.Set("HOME", m_Dir.path.string());
     const std::vector<BYTE> damaged(300, 0xFF);
     ASSERT_TRUE(WriteFileAtomically("Params.dat", damaged));
     {
@@ -189,6 +190,39 @@ TEST_F(ParameterFileTest, AFileLongerThanItsRecordWasTakenForParameters)
     CMorvaxApp app;
     EXPECT_TRUE(app.LoadParameters("good.dat"));
     EXPECT_EQ(app.m_RootDirectory, "/elsewhere/");
+}
+
+// A camera window that no camera delivers was reported while the file was still being read, so a
+// file refused afterwards gave two messages (and one accepted gave one naming no file).
+TEST_F(ParameterFileTest, AnUndeliverableWindowWasReportedBeforeTheFileWasAccepted)
+{
+    RecordBytes huge;
+    huge.String("/elsewhere/Data/test1.bmp").YesNo(false);
+    // the acquisition parameters with a 65535 x 65535 window at binning 1
+    for (int32_t v : {1, 0, 277, 277, 100, 1, 1, 5, 65535, 2, 10, 1, 65535, 1000, 300, 0, 1, 1, 0, 0, 1000, 10, 500})
+        huge.Long(v);
+    const std::vector<BYTE> good = DefaultParameterFile("/elsewhere/").Get();
+    const size_t acquisitionBytes = RecordBytes().String("/elsewhere/Data/test1.bmp").YesNo(false).Get().size() + 23 * 4;
+    std::vector<BYTE> file = huge.Get();
+    file.insert(file.end(), good.begin() + acquisitionBytes, good.end());
+
+    std::vector<BYTE> longer = file;
+    longer.push_back(0);
+    ASSERT_TRUE(WriteFileAtomically("huge.dat", longer));
+    {
+        CMorvaxApp app;
+        EXPECT_FALSE(app.LoadParameters("huge.dat"));
+        ASSERT_EQ(m_Host.MessageTexts().size(), 1u);
+        EXPECT_NE(m_Host.MessageTexts()[0].find("bytes after the end of the record"), CString::npos);
+    }
+    ASSERT_TRUE(WriteFileAtomically("huge.dat", file));
+    CMorvaxApp app;
+    EXPECT_TRUE(app.LoadParameters("huge.dat"));
+    ASSERT_EQ(m_Host.MessageTexts().size(), 2u);
+    EXPECT_EQ(m_Host.MessageTexts()[1],
+              "CMorvaxApp::LoadParameters: huge.dat: a 65535x65535 cell picture takes 8191 MB, more than any camera "
+              "delivers (512 MB); the camera window is the default one");
+    EXPECT_EQ(app.GetAcquisition()->m_Params.m_Width, CAcquisitionParams().m_Width);
 }
 
 // The shutdown reported an unwritable parameter file in a message box, which nobody answers under a

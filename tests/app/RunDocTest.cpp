@@ -32,9 +32,8 @@ protected:
     static void FillMap(CRunDoc& run, int count)
     {
         for (int n = 1; n <= count; ++n) {
-            auto* dp = new CDataPointDoc(SmallParams());
+            CDataPointDoc* dp = run.m_DataPoints.Store(n, std::make_unique<CDataPointDoc>(SmallParams()));
             dp->m_Number = static_cast<WORD>(n);
-            run.m_DataPoints.Store(n, dp);
         }
         run.m_DataPointCount = static_cast<WORD>(count);
     }
@@ -555,7 +554,7 @@ TEST_F(RunDocTest, ShowDataPointMovesTheWindowOrOpensOne)
 TEST(RunAtProgramEnd, SavedWhileItsWindowsAreStillOpenAndEachDataPointDestroyedOnce)
 {
     TempDir dir;
-    ScopedHome home(dir);
+    ScopedEnvironment home("HOME", dir.path.string());
     ScopedWorkingDirectory cwd(dir);
     VirtualClock clock;
     ScopedClock useClock(clock);

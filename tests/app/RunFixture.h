@@ -15,11 +15,6 @@
 #include <cstdlib>
 #include <memory>
 
-// Sets HOME before the program takes its root directory from it.
-struct ScopedHome {
-    explicit ScopedHome(const TempDir& dir) { ::setenv("HOME", dir.path.c_str(), 1); }
-};
-
 // A data point that counts its destructions.
 struct CountedDataPoint : CDataPointDoc {
     explicit CountedDataPoint(const CAcquisitionParams& params, int* destroyed)
@@ -64,7 +59,7 @@ protected:
     }
 
     TempDir m_Dir;
-    ScopedHome m_Home{m_Dir};
+    ScopedEnvironment m_Home{"HOME", m_Dir.path.string()};  // before the program takes its root from it
     ScopedWorkingDirectory m_Cwd{m_Dir};
     VirtualClock m_Clock{1700000000};
     ScopedClock m_UseClock{m_Clock};

@@ -49,7 +49,7 @@ protected:
         run->m_RunDirectory = directory;
         run->m_StoreCounter = 1;
         run->m_DataPointCount = 2;
-        auto* dp = new CDataPointDoc;
+        CDataPointDoc* dp = run->m_DataPoints.Store(1, std::make_unique<CDataPointDoc>());
         dp->m_Directory = directory;
         dp->m_Number = 1;
         dp->m_Time = CTime(1700000000);
@@ -57,7 +57,6 @@ protected:
         dp->m_PreviewShrink = 10;
         dp->m_CellStored = true;
         dp->m_pLaserPath = MakeThreeFocusPath();
-        run->m_DataPoints.Store(1, dp);
         return run;
     }
 

@@ -22,12 +22,11 @@ protected:
     // Data point n with elapsed time, comment and messages, in the run's map.
     CDataPointDoc& Add(int n, int64_t elapsed, const char* comment = "", const char* messages = "")
     {
-        auto* dp = new CDataPointDoc;
+        CDataPointDoc* dp = m_Run.m_DataPoints.Store(n, std::make_unique<CDataPointDoc>());
         dp->m_Number = static_cast<WORD>(n);
         dp->m_Elapsed = CTimeSpan(elapsed);
         dp->m_Comment = comment;
         dp->m_Messages = messages;
-        m_Run.m_DataPoints.Store(n, dp);
         m_Run.m_DataPointCount = std::max<WORD>(m_Run.m_DataPointCount, static_cast<WORD>(n));
         return *dp;
     }

@@ -8,14 +8,13 @@
 #include "platform/SimulatedBoard.h"
 #include "support/TempDir.h"
 
-#include <cstdlib>
-
 class StartEnvironment {
 protected:
-    StartEnvironment() : m_Cwd(m_Dir) { ::setenv("HOME", m_Dir.path.c_str(), 1); }
+    StartEnvironment() : m_Cwd(m_Dir) {}
 
     TempDir m_Dir;
     ScopedWorkingDirectory m_Cwd;
+    ScopedEnvironment m_Home{"HOME", m_Dir.path.string()};
     CScriptedHost m_Host;
     VirtualClock m_Clock;
     ScopedClock m_UseClock{m_Clock};

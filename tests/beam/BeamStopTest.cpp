@@ -18,7 +18,7 @@ TEST(BeamStopDlg, TemplateDefaults)
     EXPECT_EQ(dlg.m_Speed, 1);
     EXPECT_EQ(dlg.m_Range, 0);
     EXPECT_EQ(dlg.m_Degree, 5);
-    EXPECT_EQ(dlg.m_UpdateAll, 0);
+    EXPECT_EQ(dlg.UpdateAll(), 0);
 }
 
 TEST(BeamStopDlg, TemplateRecordIsTenIntegersInOrder)
@@ -160,7 +160,7 @@ struct NearestCase {
     const char* name;
     CPoint point;
     int handle;
-    DWORD distance;
+    uint64_t distance;
 };
 
 TEST(BeamStop, FindNearestHandles)
@@ -197,7 +197,7 @@ TEST(BeamStop, FarHandleDoesNotWrapToNear)
 
     stop.m_Position = {2000000000, 2000000000};
     stop.m_Direction = {0, 0};
-    EXPECT_EQ(stop.FindNearest({-2000000000, -2000000000}, pos, id), 0xFFFFFFFFu);
+    EXPECT_EQ(stop.FindNearest({-2000000000, -2000000000}, pos, id), CDataPointObject::kNoHandleDistance);
 }
 
 TEST(DataPointObjectList, FindNearestAcrossFoci)
@@ -213,7 +213,7 @@ TEST(DataPointObjectList, FindNearestAcrossFoci)
     path.AddStop(a);
     path.AddStop(b);
     CPoint pos;
-    DWORD distance = 0;
+    uint64_t distance = 0;
     int id = 0;
     EXPECT_EQ(path.FindNearest({0, 0}, pos, distance, id), a);
     EXPECT_EQ(distance, 3600000000u);

@@ -21,24 +21,11 @@ std::vector<unsigned char> FileStart(const std::string& path, size_t count)
     return bytes;
 }
 
-class ScopedHome {
-public:
-    explicit ScopedHome(const TempDir& dir)
-    {
-        if (const char* home = std::getenv("HOME")) m_Previous = home;
-        ::setenv("HOME", dir.path.c_str(), 1);
-    }
-    ~ScopedHome() { ::setenv("HOME", m_Previous.c_str(), 1); }
-
-private:
-    std::string m_Previous;
-};
-
 TEST(AravisRecordCommand, RecordsTheFakeCamerasPicturesOnTheVirtualClock)
 {
     TempDir dir;
     ScopedWorkingDirectory cwd(dir);
-    ScopedHome home(dir);  // the run goes under $HOME/Morvax/
+    ScopedEnvironment home("HOME", dir.path.string());  // the run goes under $HOME/Morvax/
     // The default window (x 1000 .. 2590) lies beyond the fake camera's 2048 columns: move it inside.
     ASSERT_EQ(RunCli("params reset p.dat").status, 0);
     ASSERT_EQ(RunCli("params set p.dat acquisition.m_Params.m_XOrigin=200").status, 0);

@@ -135,13 +135,12 @@ TEST(DetectCommand, ARunGetsTheConePicturesOfItsDataPointsWithCellPictures)
         params.m_Height = 60;
         params.m_SeparateLaserImage = 0;
         for (int n = 1; n <= 3; ++n) {
-            auto* dp = new CDataPointDoc(params);
+            CDataPointDoc* dp = run.m_DataPoints.Store(n, std::make_unique<CDataPointDoc>(params));
             dp->m_Number = WORD(n);
             if (n == 2) dp->m_pCell.reset();  // no cell picture: skipped
             else *dp->m_pCell = DiscPicture();
             dp->SaveImages(runDirectory);
             ASSERT_TRUE(dp->Save(runDirectory));
-            run.m_DataPoints.Store(n, dp);
         }
         run.m_DataPointCount = 3;
         ASSERT_TRUE(StoreRecordFile("CRunDoc", "Save", runDirectory + "R1.run", [&run](CArchive& ar) { run.Serialize(ar); }));

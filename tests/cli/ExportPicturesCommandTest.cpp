@@ -30,13 +30,11 @@ protected:
         CRunDoc run;
         run.m_RunDirectory = directory;
         for (WORD n : readable) {
-            auto* dp = new CDataPointDoc(params);
-            CImage& cell = *dp->m_pCell;
-            for (WORD y = 0; y < cell.Height(); ++y)
-                for (WORD x = 0; x < cell.Width(); ++x) cell.Set16(x, y, static_cast<WORD>(n * 0x4000));
+            CDataPointDoc* dp = run.m_DataPoints.Store(n, std::make_unique<CDataPointDoc>(params));
+            for (WORD y = 0; y < dp->m_pCell->Height(); ++y)
+                for (WORD x = 0; x < dp->m_pCell->Width(); ++x) dp->m_pCell->Set16(x, y, static_cast<WORD>(n * 0x4000));
             dp->m_Number = n;
             dp->SaveImages(directory);
-            run.m_DataPoints.Store(n, dp);
         }
         run.m_DataPointCount = count;
         EXPECT_TRUE(StoreRecordFile("CRunDoc", "Save", m_Dir / "R1.run", [&run](CArchive& ar) { run.Serialize(ar); }));

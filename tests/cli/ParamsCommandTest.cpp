@@ -11,7 +11,7 @@ TEST(ParamsCommand, ResetSetAndShow)
 {
     TempDir dir;
     const std::string file = dir / "Params.dat";
-    ::setenv("HOME", "/home/lab", 1);
+    ScopedEnvironment home("HOME", "/home/lab");
     ASSERT_EQ(RunCli("params reset " + file).status, 0);
     ASSERT_EQ(RunCli("params set " + file + " app.m_ImageCacheSize=5 beam.m_ScanSpeed=2.5 guiding.m_AxonArea=false"
                   " template.m_Degree=7").status, 0);

@@ -20,7 +20,7 @@ std::string Contents(const fs::path& file)
 // The tool records under $HOME/Morvax/ and reads Params.dat from the current directory.
 class RecordCommandTest : public ::testing::Test {
 protected:
-    RecordCommandTest() : m_Cwd(m_Dir) { ::setenv("HOME", m_Dir.path.c_str(), 1); }
+    RecordCommandTest() : m_Cwd(m_Dir) {}
 
     // The run file the tool printed, checked to exist.
     fs::path RunFile(const CliResult& result)
@@ -34,6 +34,7 @@ protected:
 
     TempDir m_Dir;
     ScopedWorkingDirectory m_Cwd;
+    ScopedEnvironment m_Home{"HOME", m_Dir.path.string()};
 };
 
 TEST_F(RecordCommandTest, RecordsTheDataPointsAndTheirPicturesOnTheVirtualClock)

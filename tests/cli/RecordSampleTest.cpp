@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 class RecordSampleTest : public ::testing::Test {
 protected:
-    RecordSampleTest() : m_Cwd(m_Dir) { ::setenv("HOME", m_Dir.path.c_str(), 1); }
+    RecordSampleTest() : m_Cwd(m_Dir) {}
 
     // The summary, the line after the run file.
     static std::string Summary(const CliResult& result)
@@ -27,6 +27,7 @@ protected:
 
     TempDir m_Dir;
     ScopedWorkingDirectory m_Cwd;
+    ScopedEnvironment m_Home{"HOME", m_Dir.path.string()};
 };
 
 TEST_F(RecordSampleTest, TheSummaryTellsHowFarTheSeededNeuronGrew)

@@ -12,7 +12,7 @@ TEST(DataPointObject, BaseHasNoHandlesAndAnEmptyRectangle)
     object.SetRect(1, 2, 3, 4);
     CPoint pos{7, 7};
     int id = 42;
-    EXPECT_EQ(object.FindNearest({0, 0}, pos, id), 4000000000u);
+    EXPECT_EQ(object.FindNearest({0, 0}, pos, id), CDataPointObject::kNoHandleDistance);
     EXPECT_EQ(pos, CPoint(7, 7));
     EXPECT_EQ(id, 42);
     object.RecalcRect();
@@ -33,13 +33,13 @@ TEST(DataPointObjectList, EmptyOrHandlelessListFindsNothing)
 {
     CDataPointObjectList list;
     CPoint pos;
-    DWORD distance = 0;
+    uint64_t distance = 0;
     int id = 42;
     EXPECT_EQ(list.FindNearest({0, 0}, pos, distance, id), nullptr);
-    EXPECT_EQ(distance, 4000000000u);
+    EXPECT_EQ(distance, CDataPointObject::kNoHandleDistance);
     list.AddTail(new CDataPointObject);
     EXPECT_EQ(list.FindNearest({0, 0}, pos, distance, id), nullptr);
-    EXPECT_EQ(distance, 4000000000u);
+    EXPECT_EQ(distance, CDataPointObject::kNoHandleDistance);
     EXPECT_EQ(id, 42);
 }
 

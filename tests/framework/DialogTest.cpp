@@ -145,6 +145,17 @@ TEST(Dialog, RefusedValueKeepsTheDialogOpenWithTheStandardMessage)
     }
 }
 
+// The bool check box once handed a local to the restore list; a later refused field wrote through it.
+TEST(Dialog, ValueRefusedAfterACheckBoxPutsTheCheckBoxMemberBack)
+{
+    CScriptedHost host;
+    CSettingsDlg dlg;
+    host.QueueDialog().Value(IDC_FLAG, 0).Text(IDC_VOLTAGE, "10.5").Press(IDOK).Press(IDCANCEL);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(host.MessageTexts().size(), 1u);
+    EXPECT_TRUE(dlg.m_Flag);
+}
+
 TEST(Dialog, ARefusedDialogWhoseScriptEndsIsCancelled)
 {
     CScriptedHost host;

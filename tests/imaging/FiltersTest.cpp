@@ -178,35 +178,6 @@ TEST(Convolve, TruncatesTheQuotientTowardZeroBeforeTheAbsoluteValue)
     EXPECT_TRUE(SamePicture(untouched, CImage(4, 3, true, 16)));
 }
 
-TEST(Convolve, MatchesThePlainDefinitionOnRandomPictures)
-{
-    std::mt19937 rng(2);
-    const auto edgeKernels = AllEdgeKernels();
-    std::uniform_int_distribution<UINT> side(1, 40);
-    for (int round = 0; round < 400; ++round) {
-        int n;
-        std::vector<int> kernel;
-        if (round % 4 != 3) {
-            const auto& [size, weights] = edgeKernels[round % edgeKernels.size()];
-            n = size;
-            kernel.assign(weights, weights + size * size);
-        } else {  // any kernel, now and then with weights too large for the single-precision path
-            n = std::uniform_int_distribution<int>(1, 6)(rng);
-            const int range = round % 8 == 7 ? 40000 : 3;
-            for (int i = 0; i < n * n; ++i)
-                kernel.push_back(rng() % 3 == 0 ? std::uniform_int_distribution<int>(-range, range)(rng) : 0);
-        }
-        const int divisor = std::uniform_int_distribution<int>(1, round % 5 == 0 ? 65535 : 9)(rng);
-        const UINT w = round % 10 ? side(rng) : side(rng) + 90, h = side(rng);
-        const CImage source = RandomGreyPicture(rng, w, h, 16);
-        CImage fast = RandomGreyPicture(rng, w, h, 16);
-        CImage expected = fast;
-        source.Convolve(static_cast<WORD>(n), kernel.data(), static_cast<WORD>(divisor), fast);
-        plain::Convolve(source, n, kernel.data(), divisor, expected);
-        ASSERT_TRUE(SamePicture(fast, expected)) << "round " << round << " n " << n << " " << w << "x" << h;
-    }
-}
-
 TEST(BoxThreshold, RadiusZeroIsAPlainThreshold)
 {
     const CImage source = PictureOf(16, {{0, 100, 101}, {65535, 50, 100}});
@@ -216,24 +187,6 @@ TEST(BoxThreshold, RadiusZeroIsAPlainThreshold)
     CImage sixteen = PictureOf(16, {{7, 7, 7}, {7, 7, 7}});
     sixteen.BoxThreshold(0, 100, source);  // 16-bit: white where above, unchanged elsewhere
     EXPECT_TRUE(SamePicture(sixteen, PictureOf(16, {{7, 7, 65535}, {65535, 7, 7}})));
-}
-
-TEST(BoxThreshold, MatchesThePlainDefinitionOnRandomPictures)
-{
-    std::mt19937 rng(3);
-    std::uniform_int_distribution<UINT> side(1, 45);
-    for (int round = 0; round < 400; ++round) {
-        const int r = std::uniform_int_distribution<int>(0, 7)(rng);
-        const UINT w = round % 10 ? side(rng) : side(rng) + 90, h = side(rng);
-        const CImage source = RandomGreyPicture(rng, w, h, 16);
-        const LONG t = std::uniform_int_distribution<LONG>(-3, 66000)(rng);
-        const BYTE depth = round % 2 ? 8 : 16;
-        CImage fast = RandomGreyPicture(rng, w, h, depth);
-        CImage expected = fast;
-        fast.BoxThreshold(static_cast<WORD>(r), t, source);
-        plain::BoxThreshold(expected, r, t, source);
-        ASSERT_TRUE(SamePicture(fast, expected)) << "round " << round << " r " << r << " t " << t;
-    }
 }
 
 TEST(BoxThreshold, AreaIsSixteenBitArithmetic)
@@ -282,22 +235,6 @@ TEST(FillGaps, WorksInPlace)
     image.FillGaps(1);
     EXPECT_EQ(image.Get8(2, 1), 255);
     EXPECT_EQ(image.Get8(2, 2), 255);
-}
-
-TEST(FillGaps, MatchesThePlainDefinitionOnRandomPictures)
-{
-    std::mt19937 rng(5);
-    std::uniform_int_distribution<UINT> side(1, 40);
-    for (int round = 0; round < 400; ++round) {
-        const int d = std::uniform_int_distribution<int>(0, 5)(rng);
-        const UINT w = round % 10 ? side(rng) : side(rng) + 90, h = round % 10 ? side(rng) : side(rng) + 70;
-        const double share = std::uniform_real_distribution<double>(0.2, 0.8)(rng);
-        CImage fast = RandomPicture(rng, w, h, round % 2 ? 8 : 16, share, round % 3 == 0);
-        CImage expected = fast;
-        fast.FillGaps(static_cast<WORD>(d));
-        plain::FillGaps(expected, d);
-        ASSERT_TRUE(SamePicture(fast, expected)) << "round " << round << " d " << d;
-    }
 }
 
 TEST(Fills, CountsOfIsolatedSquaresExceedTheirPixels)
@@ -444,21 +381,6 @@ TEST(EraseSmallerThan, RemovesTwoByTwoAndKeepsThreeByThreeAtTen)
     EXPECT_TRUE(SamePicture(image, expected));
 }
 
-TEST(EraseSmallerThan, MatchesThePlainDefinitionOnRandomPictures)
-{
-    std::mt19937 rng(7);
-    std::uniform_int_distribution<UINT> side(1, 40);
-    for (int round = 0; round < 300; ++round) {
-        const UINT w = side(rng), h = side(rng);
-        const uint32_t n = std::uniform_int_distribution<uint32_t>(0, 40)(rng);
-        CImage fast = RandomPicture(rng, w, h, round % 2 ? 8 : 16, 0.45, round % 3 == 0);
-        CImage expected = fast;
-        fast.EraseSmallerThan(n);
-        plain::EraseSmallerThan(expected, n);
-        ASSERT_TRUE(SamePicture(fast, expected)) << "round " << round << " n " << n;
-    }
-}
-
 TEST(FloodFillOutside, AllBlackBecomesWhiteAndAllWhiteBlack)
 {
     for (BYTE depth : {8, 16}) {
@@ -472,19 +394,100 @@ TEST(FloodFillOutside, AllBlackBecomesWhiteAndAllWhiteBlack)
     }
 }
 
-TEST(FloodFillOutside, MatchesThePlainDefinitionOnRandomPictures)
+// One optimised filter against its plain definition: a round draws its arguments and pictures from
+// rng, runs the filter on fast and the plain definition on expected, and says what it drew.
+struct RandomComparison {
+    const char* filter;
+    unsigned seed;
+    int rounds;
+    std::function<std::string(std::mt19937& rng, int round, CImage& fast, CImage& expected)> round;
+};
+
+TEST(Filters, MatchTheirPlainDefinitionsOnRandomPictures)
 {
-    std::mt19937 rng(8);
-    std::uniform_int_distribution<UINT> side(1, 40);
-    for (int round = 0; round < 300; ++round) {
-        const UINT w = side(rng), h = side(rng);
-        const uint32_t s = std::uniform_int_distribution<uint32_t>(0, 60)(rng);
-        // Greys take the walk (a grey pixel joins black ones in the copy's regions).
-        CImage fast = RandomPicture(rng, w, h, round % 2 ? 8 : 16, 0.45, round % 3 == 0);
-        CImage expected = fast;
-        fast.FloodFillOutside(s);
-        plain::FloodFillOutside(expected, s);
-        ASSERT_TRUE(SamePicture(fast, expected)) << "round " << round << " s " << s;
+    const auto edgeKernels = AllEdgeKernels();
+    const RandomComparison comparisons[] = {
+        {"Convolve", 2, 400,
+         [&](std::mt19937& rng, int round, CImage& fast, CImage& expected) {
+             std::uniform_int_distribution<UINT> side(1, 40);
+             int n;
+             std::vector<int> kernel;
+             if (round % 4 != 3) {
+                 const auto& [size, weights] = edgeKernels[round % edgeKernels.size()];
+                 n = size;
+                 kernel.assign(weights, weights + size * size);
+             } else {  // any kernel, now and then with weights too large for the single-precision path
+                 n = std::uniform_int_distribution<int>(1, 6)(rng);
+                 const int range = round % 8 == 7 ? 40000 : 3;
+                 for (int i = 0; i < n * n; ++i)
+                     kernel.push_back(rng() % 3 == 0 ? std::uniform_int_distribution<int>(-range, range)(rng) : 0);
+             }
+             const int divisor = std::uniform_int_distribution<int>(1, round % 5 == 0 ? 65535 : 9)(rng);
+             const UINT w = round % 10 ? side(rng) : side(rng) + 90, h = side(rng);
+             const CImage source = RandomGreyPicture(rng, w, h, 16);
+             fast = RandomGreyPicture(rng, w, h, 16);
+             expected = fast;
+             source.Convolve(static_cast<WORD>(n), kernel.data(), static_cast<WORD>(divisor), fast);
+             plain::Convolve(source, n, kernel.data(), divisor, expected);
+             return "n " + std::to_string(n) + " " + std::to_string(w) + "x" + std::to_string(h);
+         }},
+        {"BoxThreshold", 3, 400,
+         [](std::mt19937& rng, int round, CImage& fast, CImage& expected) {
+             std::uniform_int_distribution<UINT> side(1, 45);
+             const int r = std::uniform_int_distribution<int>(0, 7)(rng);
+             const UINT w = round % 10 ? side(rng) : side(rng) + 90, h = side(rng);
+             const CImage source = RandomGreyPicture(rng, w, h, 16);
+             const LONG t = std::uniform_int_distribution<LONG>(-3, 66000)(rng);
+             const BYTE depth = round % 2 ? 8 : 16;
+             fast = RandomGreyPicture(rng, w, h, depth);
+             expected = fast;
+             fast.BoxThreshold(static_cast<WORD>(r), t, source);
+             plain::BoxThreshold(expected, r, t, source);
+             return "r " + std::to_string(r) + " t " + std::to_string(t);
+         }},
+        {"FillGaps", 5, 400,
+         [](std::mt19937& rng, int round, CImage& fast, CImage& expected) {
+             std::uniform_int_distribution<UINT> side(1, 40);
+             const int d = std::uniform_int_distribution<int>(0, 5)(rng);
+             const UINT w = round % 10 ? side(rng) : side(rng) + 90, h = round % 10 ? side(rng) : side(rng) + 70;
+             const double share = std::uniform_real_distribution<double>(0.2, 0.8)(rng);
+             fast = RandomPicture(rng, w, h, round % 2 ? 8 : 16, share, round % 3 == 0);
+             expected = fast;
+             fast.FillGaps(static_cast<WORD>(d));
+             plain::FillGaps(expected, d);
+             return "d " + std::to_string(d);
+         }},
+        {"EraseSmallerThan", 7, 300,
+         [](std::mt19937& rng, int round, CImage& fast, CImage& expected) {
+             std::uniform_int_distribution<UINT> side(1, 40);
+             const UINT w = side(rng), h = side(rng);
+             const uint32_t n = std::uniform_int_distribution<uint32_t>(0, 40)(rng);
+             fast = RandomPicture(rng, w, h, round % 2 ? 8 : 16, 0.45, round % 3 == 0);
+             expected = fast;
+             fast.EraseSmallerThan(n);
+             plain::EraseSmallerThan(expected, n);
+             return "n " + std::to_string(n);
+         }},
+        {"FloodFillOutside", 8, 300,
+         [](std::mt19937& rng, int round, CImage& fast, CImage& expected) {
+             std::uniform_int_distribution<UINT> side(1, 40);
+             const UINT w = side(rng), h = side(rng);
+             const uint32_t s = std::uniform_int_distribution<uint32_t>(0, 60)(rng);
+             // Greys take the walk (a grey pixel joins black ones in the copy's regions).
+             fast = RandomPicture(rng, w, h, round % 2 ? 8 : 16, 0.45, round % 3 == 0);
+             expected = fast;
+             fast.FloodFillOutside(s);
+             plain::FloodFillOutside(expected, s);
+             return "s " + std::to_string(s);
+         }},
+    };
+    for (const RandomComparison& c : comparisons) {
+        std::mt19937 rng(c.seed);
+        for (int round = 0; round < c.rounds; ++round) {
+            CImage fast, expected;
+            const std::string drawn = c.round(rng, round, fast, expected);
+            ASSERT_TRUE(SamePicture(fast, expected)) << c.filter << ", round " << round << ": " << drawn;
+        }
     }
 }
 

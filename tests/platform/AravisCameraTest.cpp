@@ -32,8 +32,10 @@ void LateFrame(ArvBuffer*, void*, guint32, guint32, ArvPixelFormat)
 
 class AravisFakeCamera : public testing::Test {
 protected:
-    // A short read-out allowance keeps the time-out test short; the fake camera frames within 40 ms.
-    static constexpr int32_t kAllowanceMs = 300;
+    // The fake camera frames within 40 ms on an idle machine; a loaded one (or a sanitizer build)
+    // may take far longer, so the frames that must arrive are given the program's own allowance.
+    // Only the time-out test waits a short one.
+    static constexpr int32_t kShortAllowanceMs = 300;
 
     void SetUp() override
     {
@@ -47,7 +49,7 @@ protected:
         return arv_fake_device_get_fake_camera(ARV_FAKE_DEVICE(arv_camera_get_device(Camera())));
     }
 
-    AravisCamera library{AravisCamera::kFakeCameraId, kAllowanceMs};
+    AravisCamera library{AravisCamera::kFakeCameraId};
     CameraLibrary::Handle handle = 0;
 };
 
@@ -172,10 +174,12 @@ TEST_F(AravisFakeCamera, ALateFrameTimesOutAndIsNotTakenForTheNextOne)
     ASSERT_EQ(library.SetExposureTime(handle, kRampExposureMs), CameraStatus::kOk);
     std::vector<uint16_t> picture(64 * 64);
     size_t bytes = 0;
-    g_FrameDelayMs = kAllowanceMs + 200;
+    g_FrameDelayMs = kShortAllowanceMs + 200;
     arv_fake_camera_set_fill_pattern(FakeCamera(), &LateFrame, nullptr);
+    library.SetReadOutAllowance(kShortAllowanceMs);
     EXPECT_EQ(library.GrabFrame(handle, picture.data(), picture.size(), bytes), CameraStatus::kTimeout);
     EXPECT_EQ(bytes, 0u);
+    library.SetReadOutAllowance(AravisCamera::kDefaultReadOutAllowanceMs);
 
     // The late frame (empty: our pattern writes nothing) must not pass for the next one.
     arv_fake_camera_set_fill_pattern(FakeCamera(), nullptr, nullptr);

@@ -26,13 +26,12 @@ CString WriteRunWithComment(const CString& directory)
     CRunDoc run;
     run.m_RunDirectory = directory;
     run.m_DataPointCount = 1;
-    auto* dp = new CDataPointDoc;
+    CDataPointDoc* dp = run.m_DataPoints.Store(1, std::make_unique<CDataPointDoc>());
     dp->m_Directory = directory;
     dp->m_Number = 1;
     dp->m_Time = CTime(1700000000);
     dp->m_Comment = "first";
     dp->m_PreviewShrink = 10;
-    run.m_DataPoints.Store(1, dp);
     const CString path = directory + "R1.run";
     EXPECT_TRUE(StoreRecordFile("Test", "WriteRun", path, [&](CArchive& ar) { run.Serialize(ar); }));
     return path;

@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -37,11 +39,14 @@ protected:
         host.EndOnTerminationSignals();
         app.emplace();
         app->SetArguments(static_cast<int>(std::size(arguments)), const_cast<char**>(arguments));
-        // Whatever goes wrong, the test ends: modal windows closed, the program ended unasked.
-        QObject::connect(&watchdog, &QTimer::timeout, [this] {
-            ADD_FAILURE() << "the program did not end";
-            host.RequestEnd();
-            host.RequestEnd();
+        // Whatever goes wrong, the test ends: it relies on nothing of the code under test (which
+        // may be what hangs), it fails and ends the test program.
+        QObject::connect(&watchdog, &QTimer::timeout, [] {
+            const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+            std::fprintf(stderr, "%s.%s: FAILED: the program did not end within 15 s\n", test->test_suite_name(),
+                         test->name());
+            std::fflush(stderr);
+            std::_Exit(EXIT_FAILURE);
         });
         watchdog.setSingleShot(true);
         watchdog.start(15000);

@@ -28,11 +28,10 @@ inline CDataPointDoc& AddPictureDataPoint(CRunDoc& run, const std::string& direc
                                           BYTE laserDepth, BYTE coneDepth, LONG cellBinning = 2)
 {
     const int n = run.m_DataPointCount + 1;
-    auto* dp = new CDataPointDoc(PictureRunParams(cellBinning));
+    CDataPointDoc* dp = run.m_DataPoints.Store(n, std::make_unique<CDataPointDoc>(PictureRunParams(cellBinning)));
     dp->m_Number = WORD(n);
     dp->m_Time = run.m_RunStart + CTimeSpan(elapsed);
     dp->m_Elapsed = CTimeSpan(elapsed);
-    run.m_DataPoints.Store(n, dp);
     run.m_DataPointCount = WORD(n);
 
     CImage& cell = *dp->m_pCell;
