@@ -320,7 +320,7 @@ bool CRunDoc::Save()
 bool CRunDoc::HasUnsavedDataPointChanges(const CDataPointDoc* newest) const
 {
     for (const auto& entry : m_DataPoints.Items())
-        if (entry.second != newest && entry.second->IsModified()) return true;
+        if (entry.second.get() != newest && entry.second->IsModified()) return true;
     return false;
 }
 
