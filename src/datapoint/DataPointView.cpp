@@ -615,19 +615,29 @@ void CDataPointView::EditLaserFocusAt(CPoint pixel)
 
 void CDataPointView::OnZoomIn()
 {
-    if (m_ZoomLevel <= kMinZoomLevel) return;
-    SetZoomLevel(m_ZoomLevel - 1);
-    OnInitialUpdate();
-    SendVisibleAreaChanged();
-    Invalidate();
-    UpdateWindow();
+    if (m_ZoomLevel > kMinZoomLevel) ZoomKeepingCentre(m_ZoomLevel - 1);
 }
 
 void CDataPointView::OnZoomOut()
 {
-    if (m_ZoomLevel >= kMaxZoomLevel) return;
-    SetZoomLevel(m_ZoomLevel + 1);
+    if (m_ZoomLevel < kMaxZoomLevel) ZoomKeepingCentre(m_ZoomLevel + 1);
+}
+
+void CDataPointView::ZoomKeepingCentre(int level)
+{
+    // The picture point at the middle of the view stays there, so the cell the user looks at stays in view.
+    CRect client;
+    GetClientRect(&client);
+    const double before = GetZoom();
+    const CPoint scroll = GetScrollPosition();
+    const double pictureX = (scroll.x + client.Width() / 2.0) / before;
+    const double pictureY = (scroll.y + client.Height() / 2.0) / before;
+    SetZoomLevel(level);
     OnInitialUpdate();
+    GetClientRect(&client);
+    const double after = GetZoom();
+    ScrollToPosition(CPoint(static_cast<LONG>(std::lround(pictureX * after - client.Width() / 2.0)),
+                            static_cast<LONG>(std::lround(pictureY * after - client.Height() / 2.0))));
     SendVisibleAreaChanged();
     Invalidate();
     UpdateWindow();

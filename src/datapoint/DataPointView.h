@@ -148,6 +148,7 @@ private:
 
     void OnZoomIn();
     void OnZoomOut();
+    void ZoomKeepingCentre(int level);
     void ToggleFlag(bool& flag);
     void OnElementsVisible();
     void ApplyStayOnTop();

@@ -140,6 +140,25 @@ TEST_F(DataPointViewTest, ZoomStopsAtItsLimitsAndTellsViewsThatMarkTheOthers)
     EXPECT_EQ(view->GetZoom(), 1.0 / 128);
 }
 
+TEST_F(DataPointViewTest, ZoomKeepsThePictureAtTheMiddleOfTheViewInPlace)
+{
+    CDataPointDoc* dp = Record(0x8000);
+    CDataPointView* view = ViewOf(dp);
+    view->SetZoomLevel(-3);  // 48 × 32 on the screen
+    view->OnInitialUpdate();
+    Size(view, 16, 16);
+    view->ScrollToPosition(CPoint(8, 8));  // picture pixel (2, 2) at the middle
+    struct Step {
+        UINT command;
+        CPoint scroll;
+    };
+    const Step steps[] = {{ID_ZOOM_IN, CPoint(24, 24)}, {ID_ZOOM_OUT, CPoint(8, 8)}, {ID_ZOOM_OUT, CPoint(0, 0)}};
+    for (const Step& step : steps) {
+        view->OnCmdMsg(step.command);
+        EXPECT_EQ(view->GetScrollPosition(), step.scroll) << "zoom level " << view->GetZoomLevel();
+    }
+}
+
 TEST_F(DataPointViewTest, StatusTextsShowMicrometres)
 {
     CDataPointDoc* dp = Record(0x8000);
@@ -460,7 +479,8 @@ TEST_F(DataPointViewTest, OtherViewsAreMarkedWhereTheyLook)
     CDataPointView* zoomed = CDataPointView::OpenWindow(dp, false);
     ASSERT_NE(zoomed, nullptr);
     Size(zoomed, 6, 4);
-    zoomed->OnCmdMsg(ID_ZOOM_IN);  // shows picture pixels (0, 0) to (3, 2)
+    zoomed->OnCmdMsg(ID_ZOOM_IN);
+    zoomed->ScrollToPosition(CPoint(0, 0));  // shows picture pixels (0, 0) to (3, 2)
     const CBitmap picture = Render(view);
     for (CPoint p : {CPoint(0, 0), CPoint(3, 0), CPoint(3, 2), CPoint(1, 2)})
         EXPECT_EQ(picture.GetPixel(p.x, p.y), 0x00FF00u) << p.x << ", " << p.y;
