@@ -44,7 +44,7 @@ public:
     void UpdateAllViews(CView* sender, LPARAM hint = 0, CObject* hintObject = nullptr);
     // After a view came or went: with no view left an auto-delete document closes itself.
     virtual void OnChangedViewList();
-    // Titles of the frames showing this document ("Title", "Title:2" when several).
+    // Titles of the frames showing this document ("Title", "Title (2)" when several).
     void UpdateFrameCounts();
 
     virtual void DeleteContents();

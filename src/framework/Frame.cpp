@@ -124,7 +124,7 @@ CString CFrameWnd::DocumentTitle(bool addToTitle)
     CDocument* doc = GetActiveDocument();
     if (!addToTitle || !(GetStyle() & FWS_ADDTOTITLE) || !doc) return CString();
     CString text = doc->GetTitle();
-    if (m_nWindow > 0) text += Format(":%d", m_nWindow);
+    if (m_nWindow > 0) text += Format(" (%d)", m_nWindow);
     return text;
 }
 

@@ -253,7 +253,6 @@ void CRunDoc::AddDataPoint(std::unique_ptr<CDataPointDoc> dp)
     if (previous) {
         previous->m_Active = false;
         MoveViews(added, previous, true);
-        previous->UpdateTitle();
     } else {
         OpenWindowOn(added);
     }
@@ -283,7 +282,8 @@ void CRunDoc::AddDataPoint(std::unique_ptr<CDataPointDoc> dp)
     }
     if (!written) added->PrepareImages();
     added->CreatePreview(shrink);
-    added->UpdateTitle();
+    // Windows opened earlier show the run's new count.
+    for (const auto& item : m_DataPoints.Items()) item.second->UpdateTitle();
     UpdateTitle();
     // The run form refreshes its navigation.
     UpdateAllViews(nullptr, kHintDataPointAdded);

@@ -159,6 +159,15 @@ TEST_F(DataPointViewTest, ZoomKeepsThePictureAtTheMiddleOfTheViewInPlace)
     }
 }
 
+TEST_F(DataPointViewTest, WindowsOpenedEarlierShowTheRunsNewCount)
+{
+    CDataPointDoc* first = Record(0x8000);
+    ASSERT_NE(CDataPointView::OpenWindow(first, false), nullptr);
+    Record(0x8000);
+    Record(0x8000);
+    EXPECT_EQ(first->GetTitle().substr(0, 12), "Picture 1/3 ");
+}
+
 TEST_F(DataPointViewTest, StatusTextsShowMicrometres)
 {
     CDataPointDoc* dp = Record(0x8000);
