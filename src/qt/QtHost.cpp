@@ -416,11 +416,8 @@ void CQtHost::ContinueEnd()
         m_EndTimer.start(kEndStepMs);
         return;
     }
-    auto* frame = DynamicDowncast<CFrameWnd>(m_pApp->m_pMainWnd);
-    if (frame && m_bUserPresent && m_nEndRequests == 1) {
-        frame->OnClose();  // the user may still keep the program (Cancel on a save question)
-        return;
-    }
+    // Nobody is asked: a question would keep the process until a second signal.
+    m_pApp->SaveAllUnasked();
     m_pApp->CloseAllDocuments(true);
     if (m_pApp->m_pMainWnd) m_pApp->m_pMainWnd->DestroyWindow();
 }

@@ -5,7 +5,8 @@
 // runs back to back while it asks for more (the program is busy), after input, and when the
 // application's next timed work is due: from a little before it at a millisecond's cadence,
 // otherwise the processor rests. Never inside a modal dialog or message box, never into itself.
-// A termination signal ends the program from any state, as a close of the main window does.
+// A termination signal ends the program from any state without a question, writing the modified
+// documents first.
 
 #include "framework/Host.h"
 

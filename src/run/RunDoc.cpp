@@ -82,6 +82,16 @@ bool CRunDoc::SaveModified()
     return m_Active || CDocument::SaveModified();
 }
 
+void CRunDoc::SaveUnasked()
+{
+    if (!m_Active) return CDocument::SaveUnasked();
+    // The active run saves itself into its run directory, as when it closes.
+    if (!IsModified() || !m_HasData) return;
+    const bool written = Save();
+    const CString directory = GetRunDirectory(false);
+    ReportUnaskedSave(directory.empty() ? GetTitle() : GetRunFileName(directory), written, "the save failed");
+}
+
 void CRunDoc::OnDocumentEvent(DocumentEvent event)
 {
     if (event != onAfterOpenDocument) return;
