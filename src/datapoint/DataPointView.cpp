@@ -188,14 +188,17 @@ CSize CDataPointView::ScrollExtent()
 
 void CDataPointView::OnInitialUpdate()
 {
-    if (m_Preview) {
-        SetScrollSizes(MM_TEXT, CSize(kPreviewExtent, kPreviewExtent));
-        ResizeParentToFit(false);
-    } else {
-        SetScrollSizes(MM_TEXT, ScrollExtent());
-        ResizeParentToFit(true);
-    }
+    // A preview's window fits its picture whichever way its size changes.
+    SetScrollSizes(MM_TEXT, ScrollExtent());
+    ResizeParentToFit(!m_Preview);
     if (CDataPointDoc* doc = GetDocument()) doc->UpdateTitle();
+}
+
+CString CDataPointView::GetFrameTitle() const
+{
+    const CDataPointDoc* doc = GetDocument();
+    if (!m_Preview || !doc) return CString();
+    return Format("Preview of picture %i", doc->m_Number);
 }
 
 void CDataPointView::OnUpdate(CView*, LPARAM, CObject* pHint)
@@ -203,7 +206,7 @@ void CDataPointView::OnUpdate(CView*, LPARAM, CObject* pHint)
     CDataPointDoc* doc = GetDocument();
     if (doc && doc->m_pRunDoc) doc->m_pRunDoc->UpdateAllViews(nullptr);
     SetScrollSizes(MM_TEXT, ScrollExtent());
-    ResizeParentToFit(true);
+    ResizeParentToFit(!m_Preview);
     if (const auto* hint = DynamicDowncast<CHint>(pHint)) {
         switch (hint->m_Code) {
         case CHint::kVisibleAreaChanged:

@@ -66,6 +66,8 @@ public:
     void SetPreview(bool preview) { m_Preview = preview; }
     bool IsPreview() const { return m_Preview; }
     bool IsPreviewMode() const override { return m_Preview; }
+    // A preview's window says it is the run's preview and of which data point.
+    CString GetFrameTitle() const override;
     // Forgets the composed picture (the view now shows another data point); a handle drag, whose
     // focus belongs to the data point left, ends.
     void DiscardDisplay();

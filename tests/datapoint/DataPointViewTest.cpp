@@ -392,15 +392,20 @@ TEST_F(DataPointViewTest, DetectionAndContrastTakeTheSelectionOrTheWholePicture)
     EXPECT_TRUE(run->m_ContrastRegion.IsRectNull());
 }
 
-TEST_F(DataPointViewTest, MovedWindowsLeaveThePreviewBehind)
+TEST_F(DataPointViewTest, ThePreviewShowsEachNewDataPointInAWindowThatFitsItAndSaysWhatItShows)
 {
     CDataPointDoc* first = Record(0x8000);
-    CDataPointView* preview = CDataPointView::OpenWindow(first, true);
-    ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(preview->GetTotalSize(), CSize(100, 100));
+    ASSERT_NE(first->m_pPreview, nullptr);
+    CDataPointView* preview = nullptr;
+    for (CView* view : first->GetViews())
+        if (auto* candidate = DynamicDowncast<CDataPointView>(view); candidate && candidate->IsPreview()) preview = candidate;
+    ASSERT_NE(preview, nullptr);  // shown as the run records, Preview being checked
+    EXPECT_EQ(preview->GetTotalSize(), CSize(LONG(first->m_pPreview->Width()), LONG(first->m_pPreview->Height())));
+    EXPECT_EQ(preview->GetParentFrame()->GetWindowText(), "Preview of picture 1");
     CDataPointDoc* second = Record(0x4000);
-    EXPECT_EQ(preview->GetDocument(), first);
-    EXPECT_NE(ViewOf(second), nullptr);
+    EXPECT_EQ(preview->GetDocument(), second);
+    EXPECT_EQ(preview->GetParentFrame()->GetWindowText(), "Preview of picture 2");
+    EXPECT_NE(ViewOf(second), preview);
 }
 
 // A zoomed preview used to be drawn whole in every paint: at shrink 1 and the largest zoom the bitmap
@@ -563,9 +568,10 @@ TEST_F(DataPointViewTest, ContextMenuCommandsReachTheViewAndItsDataPoint)
     view->OnContextMenu(view, CPoint(5, 5));
     EXPECT_EQ(dp->m_Comment, "axon turns");
 
+    const size_t views = dp->GetViewCount();
     m_Host.QueuePopupCommand(ID_NEW_WINDOW);
     view->OnContextMenu(view, CPoint(5, 5));
-    EXPECT_EQ(dp->GetViewCount(), 2u);
+    EXPECT_EQ(dp->GetViewCount(), views + 1);
 
     const bool beamOn = m_App.GetBeamGuiding()->IsBeamOn();
     view->OnCmdMsg(ID_LASER_ON);
