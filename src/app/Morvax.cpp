@@ -607,8 +607,11 @@ void CMorvaxApp::OnNewDataPoint(std::unique_ptr<CDataPointDoc> dataPoint, LONG e
     CRunDoc* run = GetActiveRunDoc();
     if (run) dataPoint->m_DetectionRegion = run->m_DetectionRegion;
     dataPoint->m_pLaserPath.reset();
-    if (m_pBeamGuiding && m_pBeamGuiding->GetBeamPath())
+    if (m_pBeamGuiding && m_pBeamGuiding->GetBeamPath()) {
         m_pGuiding->GuidingStep(*dataPoint, m_pBeamGuiding.get(), elapsed);
+        // The reason a focus stays is where the user looks while recording, not only in the text window.
+        if (!m_pGuiding->GetLastOutcome().empty()) CMainFrame::ShowMessage(m_pGuiding->GetLastOutcome());
+    }
     if (run) run->AddDataPoint(std::move(dataPoint));
     if (m_OnePicture) {
         m_OnePicture = false;
