@@ -58,10 +58,26 @@ void FillOutside(CDC& dc, const CRect& clip, CSize extent)
                          kOutsideColor);
 }
 
+// The display settings of the view the user last changed them in, which every new view takes (kept
+// in the per-user settings, so they survive a restart).
+const char kDisplaySection[] = "Data point view";
+const std::pair<const char*, bool CDataPointView::*> kRememberedFlags[] = {
+    {"Cell", &CDataPointView::m_ShowCell},
+    {"Laser", &CDataPointView::m_ShowLaser},
+    {"Compare", &CDataPointView::m_ShowCompare},
+    {"Detection", &CDataPointView::m_ShowDetection},
+    {"Laser path", &CDataPointView::m_ShowLaserPath},
+    {"Realized laser path", &CDataPointView::m_ShowRealizedPath},
+    {"Views marked", &CDataPointView::m_ViewsMarked},
+};
+const char kBrightShiftEntry[] = "Bright shift";
+const char kZoomEntry[] = "Zoom";
+
 }  // namespace
 
 CDataPointView::CDataPointView() : m_hToolCursor(IDC_CURSOR_FOCUS_POSITION)
 {
+    TakeRememberedDisplaySettings();
     MapCommand(ID_ZOOM_IN, &CDataPointView::OnZoomIn);
     MapCommand(ID_ZOOM_OUT, &CDataPointView::OnZoomOut);
     const std::pair<UINT, bool CDataPointView::*> toggles[] = {
@@ -636,6 +652,7 @@ void CDataPointView::ZoomKeepingCentre(int level)
     const double pictureX = (scroll.x + client.Width() / 2.0) / before;
     const double pictureY = (scroll.y + client.Height() / 2.0) / before;
     SetZoomLevel(level);
+    RememberDisplaySettings();
     OnInitialUpdate();
     GetClientRect(&client);
     const double after = GetZoom();
@@ -649,7 +666,28 @@ void CDataPointView::ZoomKeepingCentre(int level)
 void CDataPointView::ToggleFlag(bool& flag)
 {
     flag = !flag;
+    RememberDisplaySettings();
     Invalidate();
+}
+
+void CDataPointView::RememberDisplaySettings() const
+{
+    CWinApp* app = AfxGetApp();
+    if (!app || m_Preview) return;
+    for (const auto& [entry, flag] : kRememberedFlags) app->WriteProfileInt(kDisplaySection, entry, this->*flag ? 1 : 0);
+    app->WriteProfileInt(kDisplaySection, kBrightShiftEntry, m_BrightShift);
+    app->WriteProfileInt(kDisplaySection, kZoomEntry, m_ZoomLevel);
+}
+
+void CDataPointView::TakeRememberedDisplaySettings()
+{
+    CWinApp* app = AfxGetApp();
+    if (!app) return;
+    for (const auto& [entry, flag] : kRememberedFlags)
+        this->*flag = app->GetProfileInt(kDisplaySection, entry, this->*flag ? 1 : 0) != 0;
+    m_BrightShift = static_cast<BYTE>(
+        std::clamp<int>(app->GetProfileInt(kDisplaySection, kBrightShiftEntry, m_BrightShift), 0, kMaxBrightShift));
+    SetZoomLevel(app->GetProfileInt(kDisplaySection, kZoomEntry, m_ZoomLevel));
 }
 
 void CDataPointView::OnElementsVisible()
@@ -679,6 +717,7 @@ void CDataPointView::OnElementsVisible()
         m_ShowCell = true;
         m_ShowCompare = m_ShowDetection = m_ShowLaser = false;
     }
+    RememberDisplaySettings();
     ApplyStayOnTop();
     Invalidate();
 }

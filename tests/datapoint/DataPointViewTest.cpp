@@ -523,6 +523,32 @@ TEST_F(DataPointViewTest, RealizedPathsOfOtherDataPointsAreDrawnWhenAsked)
     EXPECT_EQ(spots(), 0u);
 }
 
+TEST_F(DataPointViewTest, ANewViewTakesTheDisplaySettingsTheUserLastChoseAndKeepsThemForTheNextStart)
+{
+    CDataPointDoc* dp = Record(0x8000);
+    CDataPointView* view = ViewOf(dp);
+    m_Host.QueueDialog().Text(IDC_BRIGHT_SHIFT, "3").Press(IDOK);
+    view->OnCmdMsg(ID_ELEMENTS_VISIBLE);
+    view->OnCmdMsg(ID_COMPARE_VISIBLE);
+    view->OnCmdMsg(ID_ZOOM_IN);
+
+    CDataPointView* opened = CDataPointView::OpenWindow(Record(0x4000), false);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->m_BrightShift, 3);
+    EXPECT_TRUE(opened->m_ShowCompare);
+    EXPECT_EQ(opened->GetZoomLevel(), -1);
+    // The per-user settings hold them for the next start.
+    EXPECT_EQ(m_App.GetProfileInt("Data point view", "Bright shift", 0), 3);
+    EXPECT_EQ(m_App.GetProfileInt("Data point view", "Compare", 0), 1);
+    EXPECT_EQ(m_App.GetProfileInt("Data point view", "Zoom", 0), -1);
+
+    // Each view keeps its own: a change in the new one leaves the first alone.
+    opened->OnCmdMsg(ID_COMPARE_VISIBLE);
+    EXPECT_TRUE(view->m_ShowCompare);
+    // A preview shows its picture unzoomed.
+    EXPECT_EQ(CDataPointView::OpenWindow(dp, true)->GetZoomLevel(), 0);
+}
+
 TEST_F(DataPointViewTest, ElementsDialogSetsLayersShiftAndStayOnTop)
 {
     CDataPointDoc* dp = Record(0x8000);
