@@ -215,9 +215,21 @@ bool CMorvaxApp::InitInstance()
     return true;
 }
 
+CMorvaxApp::CyclePause::CyclePause(CMorvaxApp* app) : m_pApp(app)
+{
+    if (m_pApp && m_pApp->m_CyclePauses++ == 0 && m_pApp->m_pAcquisition && m_pApp->m_pAcquisition->IsPlaying())
+        CMainFrame::ShowMessage(kCyclePausedText);
+}
+
+CMorvaxApp::CyclePause::~CyclePause()
+{
+    if (m_pApp && --m_pApp->m_CyclePauses == 0 && m_pApp->m_pAcquisition && m_pApp->m_pAcquisition->IsPlaying())
+        CMainFrame::ShowMessage("");
+}
+
 bool CMorvaxApp::OnIdle(LONG)
 {
-    if (m_pAcquisition) m_pAcquisition->OnIdle();
+    if (m_pAcquisition && !IsCyclePaused()) m_pAcquisition->OnIdle();
     if (m_pRunFormTemplate)
         for (CDocument* doc : m_pRunFormTemplate->GetDocuments()) {
             auto* run = DynamicDowncast<CRunDoc>(doc);
@@ -237,7 +249,7 @@ uint64_t CMorvaxApp::GetNextIdleTime()
     uint64_t next = kNoIdleWork;
     // Whole-second schedules are due when their second begins.
     auto dueAt = [&next](CTime second) { next = std::min(next, uint64_t{second.GetTime()} * 1000); };
-    if (m_pAcquisition && m_pAcquisition->IsPlaying()) dueAt(m_pAcquisition->GetNextCycleTime());
+    if (m_pAcquisition && m_pAcquisition->IsPlaying() && !IsCyclePaused()) dueAt(m_pAcquisition->GetNextCycleTime());
     if (m_pRunFormTemplate)
         for (CDocument* doc : m_pRunFormTemplate->GetDocuments()) {
             CTime due;
@@ -512,21 +524,25 @@ void CMorvaxApp::OnUpdateMicroscopeLight(CCmdUI* pCmdUI)
 
 void CMorvaxApp::OnGuiding()
 {
+    const CyclePause pause(this);
     m_pGuiding->EditParameters();
 }
 
 void CMorvaxApp::OnDataExtraction()
 {
+    const CyclePause pause(this);
     m_pGuiding->EditDataExtraction();
 }
 
 void CMorvaxApp::OnBeamGuiding()
 {
+    const CyclePause pause(this);
     m_pBeamGuiding->EditParameters();
 }
 
 void CMorvaxApp::OnBeamstopTemplate()
 {
+    const CyclePause pause(this);
     m_BeamStopTemplate.DoModal();
 }
 
@@ -549,6 +565,7 @@ void CMorvaxApp::OnUpdateAlwaysEnabled(CCmdUI* pCmdUI)
 
 void CMorvaxApp::OnImageAcquisition()
 {
+    const CyclePause pause(this);
     m_pAcquisition->EditParameters();
 }
 

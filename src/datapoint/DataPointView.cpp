@@ -615,7 +615,11 @@ void CDataPointView::EditLaserFocusAt(CPoint pixel)
     int handle = -1;
     auto* focus = static_cast<CBeamStop*>(doc->HitTest(pixel.x, pixel.y, handle));
     if (!focus) return;
-    const int updateAll = focus->EditProperties(doc->m_Active);
+    int updateAll = -1;
+    {
+        const CMorvaxApp::CyclePause pause(GetMorvaxApp());
+        updateAll = focus->EditProperties(doc->m_Active);
+    }
     if (updateAll == -1) return;
     for (CBeamStop* other : doc->m_pLaserPath->Stops()) {
         if (updateAll & 1) {

@@ -453,8 +453,10 @@ void CQtHost::IdlePass()
         if (m_pRunLoop) m_pRunLoop->quit();
         return;
     }
-    // Not inside the idle handler itself, nor while the user answers a dialog or a message.
-    if (m_bInIdle || g_ModalDepth > 0 || QApplication::activeModalWidget()) {
+    // Not inside the idle handler itself, nor while a long operation shows its progress. Behind a
+    // dialog or a message box the recording goes on (the application pauses it behind the dialogs
+    // that edit what its cycle uses).
+    if (m_bInIdle || m_pProgress) {
         m_IdleTimer.start(kModalIdlePollMs);
         return;
     }
