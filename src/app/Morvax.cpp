@@ -215,9 +215,21 @@ bool CMorvaxApp::InitInstance()
     return true;
 }
 
+CMorvaxApp::CyclePause::CyclePause(CMorvaxApp* app) : m_pApp(app)
+{
+    if (m_pApp && m_pApp->m_CyclePauses++ == 0 && m_pApp->m_pAcquisition && m_pApp->m_pAcquisition->IsPlaying())
+        CMainFrame::ShowMessage(kCyclePausedText);
+}
+
+CMorvaxApp::CyclePause::~CyclePause()
+{
+    if (m_pApp && --m_pApp->m_CyclePauses == 0 && m_pApp->m_pAcquisition && m_pApp->m_pAcquisition->IsPlaying())
+        CMainFrame::ShowMessage("");
+}
+
 bool CMorvaxApp::OnIdle(LONG)
 {
-    if (m_pAcquisition) m_pAcquisition->OnIdle();
+    if (m_pAcquisition && !IsCyclePaused()) m_pAcquisition->OnIdle();
     if (m_pRunFormTemplate)
         for (CDocument* doc : m_pRunFormTemplate->GetDocuments()) {
             auto* run = DynamicDowncast<CRunDoc>(doc);
@@ -237,7 +249,7 @@ uint64_t CMorvaxApp::GetNextIdleTime()
     uint64_t next = kNoIdleWork;
     // Whole-second schedules are due when their second begins.
     auto dueAt = [&next](CTime second) { next = std::min(next, uint64_t{second.GetTime()} * 1000); };
-    if (m_pAcquisition && m_pAcquisition->IsPlaying()) dueAt(m_pAcquisition->GetNextCycleTime());
+    if (m_pAcquisition && m_pAcquisition->IsPlaying() && !IsCyclePaused()) dueAt(m_pAcquisition->GetNextCycleTime());
     if (m_pRunFormTemplate)
         for (CDocument* doc : m_pRunFormTemplate->GetDocuments()) {
             CTime due;
@@ -516,21 +528,25 @@ void CMorvaxApp::OnUpdateMicroscopeLight(CCmdUI* pCmdUI)
 
 void CMorvaxApp::OnGuiding()
 {
+    const CyclePause pause(this);
     m_pGuiding->EditParameters();
 }
 
 void CMorvaxApp::OnDataExtraction()
 {
+    const CyclePause pause(this);
     m_pGuiding->EditDataExtraction();
 }
 
 void CMorvaxApp::OnBeamGuiding()
 {
+    const CyclePause pause(this);
     m_pBeamGuiding->EditParameters();
 }
 
 void CMorvaxApp::OnBeamstopTemplate()
 {
+    const CyclePause pause(this);
     m_BeamStopTemplate.DoModal();
 }
 
@@ -553,6 +569,7 @@ void CMorvaxApp::OnUpdateAlwaysEnabled(CCmdUI* pCmdUI)
 
 void CMorvaxApp::OnImageAcquisition()
 {
+    const CyclePause pause(this);
     m_pAcquisition->EditParameters();
 }
 
@@ -611,8 +628,11 @@ void CMorvaxApp::OnNewDataPoint(std::unique_ptr<CDataPointDoc> dataPoint, LONG e
     CRunDoc* run = GetActiveRunDoc();
     if (run) dataPoint->m_DetectionRegion = run->m_DetectionRegion;
     dataPoint->m_pLaserPath.reset();
-    if (m_pBeamGuiding && m_pBeamGuiding->GetBeamPath())
+    if (m_pBeamGuiding && m_pBeamGuiding->GetBeamPath()) {
         m_pGuiding->GuidingStep(*dataPoint, m_pBeamGuiding.get(), elapsed);
+        // The reason a focus stays is where the user looks while recording, not only in the text window.
+        if (!m_pGuiding->GetLastOutcome().empty()) CMainFrame::ShowMessage(m_pGuiding->GetLastOutcome());
+    }
     if (run) run->AddDataPoint(std::move(dataPoint));
     if (m_OnePicture) {
         m_OnePicture = false;

@@ -101,6 +101,22 @@ public:
     // "Calibrate laser": the last focus of the held laser path over a 6 x 4 grid, one picture each.
     void CalibrateLaser();
 
+    // While a dialog edits what the acquisition cycle uses (acquisition, beam guiding, guiding, data
+    // extraction, laser focus parameters) the cycle waits and the status bar says so; the new values
+    // apply from the next cycle. Other dialogs and message boxes leave the cycle running.
+    class CyclePause {
+    public:
+        explicit CyclePause(CMorvaxApp* app);
+        ~CyclePause();
+        CyclePause(const CyclePause&) = delete;
+        CyclePause& operator=(const CyclePause&) = delete;
+
+    private:
+        CMorvaxApp* m_pApp;
+    };
+    bool IsCyclePaused() const { return m_CyclePauses > 0; }
+    static constexpr const char* kCyclePausedText = "Recording paused while its parameters are edited";
+
     CMicroscope* GetMicroscope() const { return m_pMicroscope.get(); }
     CAcquisition* GetAcquisition() const { return m_pAcquisition.get(); }
     CBeamGuiding* GetBeamGuiding() const { return m_pBeamGuiding.get(); }
@@ -130,6 +146,8 @@ protected:
     void OnFileNew() override;
 
 private:
+    int m_CyclePauses = 0;
+
     void SerializeParameters(CArchive& ar);
     void RegisterRunTemplates();
     void RegisterDataPointTemplate();
