@@ -208,9 +208,19 @@ bool CMorvaxApp::InitInstance()
     return true;
 }
 
+void CMorvaxApp::PauseCycle()
+{
+    if (m_CyclePauses++ == 0 && m_pAcquisition && m_pAcquisition->IsPlaying()) ShowInMessagePane(kCyclePausedText);
+}
+
+void CMorvaxApp::ResumeCycle()
+{
+    if (--m_CyclePauses == 0 && m_pAcquisition && m_pAcquisition->IsPlaying()) ShowInMessagePane("");
+}
+
 bool CMorvaxApp::OnIdle(LONG)
 {
-    if (m_pAcquisition) m_pAcquisition->OnIdle();
+    if (m_pAcquisition && !IsCyclePaused()) m_pAcquisition->OnIdle();
     if (m_pRunFormTemplate)
         for (CDocument* doc : m_pRunFormTemplate->GetDocuments()) {
             auto* run = DynamicDowncast<CRunDoc>(doc);
@@ -230,7 +240,7 @@ uint64_t CMorvaxApp::GetNextIdleTime()
     uint64_t next = kNoIdleWork;
     // Whole-second schedules are due when their second begins.
     auto dueAt = [&next](CTime second) { next = std::min(next, uint64_t{second.GetTime()} * 1000); };
-    if (m_pAcquisition && m_pAcquisition->IsPlaying()) dueAt(m_pAcquisition->GetNextCycleTime());
+    if (m_pAcquisition && m_pAcquisition->IsPlaying() && !IsCyclePaused()) dueAt(m_pAcquisition->GetNextCycleTime());
     if (m_pRunFormTemplate)
         for (CDocument* doc : m_pRunFormTemplate->GetDocuments()) {
             CTime due;
@@ -509,21 +519,25 @@ void CMorvaxApp::OnUpdateMicroscopeLight(CCmdUI* pCmdUI)
 
 void CMorvaxApp::OnGuiding()
 {
+    const CCyclePause pause(this);
     m_pGuiding->EditParameters();
 }
 
 void CMorvaxApp::OnDataExtraction()
 {
+    const CCyclePause pause(this);
     m_pGuiding->EditDataExtraction();
 }
 
 void CMorvaxApp::OnBeamGuiding()
 {
+    const CCyclePause pause(this);
     m_pBeamGuiding->EditParameters();
 }
 
 void CMorvaxApp::OnBeamstopTemplate()
 {
+    const CCyclePause pause(this);
     m_BeamStopTemplate.DoModal();
 }
 
@@ -546,6 +560,7 @@ void CMorvaxApp::OnUpdateAlwaysEnabled(CCmdUI* pCmdUI)
 
 void CMorvaxApp::OnImageAcquisition()
 {
+    const CCyclePause pause(this);
     m_pAcquisition->EditParameters();
 }
 
@@ -604,8 +619,11 @@ void CMorvaxApp::OnNewDataPoint(std::unique_ptr<CDataPointDoc> dataPoint, LONG e
     CRunDoc* run = GetActiveRunDoc();
     if (run) dataPoint->m_DetectionRegion = run->m_DetectionRegion;
     dataPoint->m_pLaserPath.reset();
-    if (m_pBeamGuiding && m_pBeamGuiding->GetBeamPath())
+    if (m_pBeamGuiding && m_pBeamGuiding->GetBeamPath()) {
         m_pGuiding->GuidingStep(*dataPoint, m_pBeamGuiding.get(), elapsed);
+        // The reason a focus stays is where the user looks while recording, not only in the text window.
+        if (!m_pGuiding->GetLastOutcome().empty()) ShowInMessagePane(m_pGuiding->GetLastOutcome());
+    }
     if (run) run->AddDataPoint(std::move(dataPoint));
     if (m_OnePicture) {
         m_OnePicture = false;

@@ -102,6 +102,12 @@ public:
     // "Calibrate laser": the last focus of the held laser path over a 6 x 4 grid, one picture each.
     void CalibrateLaser();
 
+    // The cycle waits while a dialog edits what it uses (CCyclePause); the status bar says so.
+    void PauseCycle() override;
+    void ResumeCycle() override;
+    bool IsCyclePaused() const { return m_CyclePauses > 0; }
+    static constexpr const char* kCyclePausedText = "Recording paused while its parameters are edited";
+
     CMicroscope* GetMicroscope() const { return m_pMicroscope.get(); }
     CAcquisition* GetAcquisition() const { return m_pAcquisition.get(); }
     CBeamGuiding* GetBeamGuiding() const override { return m_pBeamGuiding.get(); }
@@ -123,6 +129,8 @@ protected:
     void OnFileNew() override;
 
 private:
+    int m_CyclePauses = 0;
+
     void SerializeParameters(CArchive& ar);
     void RegisterRunTemplates();
     void RegisterDataPointTemplate();

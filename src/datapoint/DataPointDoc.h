@@ -112,6 +112,11 @@ public:
     void NoteRecordChanged();
     // A data point of a run never asks to be saved on its own: its run holds its changes.
     bool SaveModified() override;
+    // A data point of a run is written with its run.
+    void SaveUnasked() override
+    {
+        if (!m_pRunDoc) CDocument::SaveUnasked();
+    }
 
     // Appends to the message log, shows the text in the status bar and refreshes the run's text window.
     void AddMessage(const CString& text);

@@ -58,9 +58,32 @@ public:
     // Moves the preview windows to dp when its run shows its preview and dp has something to show;
     // with open, one is opened when there is none. Whether dp shows in a preview.
     virtual bool ShowPreview(CDataPointDoc& dp, bool open = false) = 0;
+    // The acquisition cycle waits from PauseCycle to ResumeCycle (pauses nest); see CCyclePause.
+    virtual void PauseCycle() = 0;
+    virtual void ResumeCycle() = 0;
 
 protected:
     ~CSystemServices() = default;
+};
+
+// While a dialog edits what the acquisition cycle uses (acquisition, beam guiding, guiding, data
+// extraction, laser focus parameters) the cycle waits and the status bar says so; the new values
+// apply from the next cycle. Other dialogs and message boxes leave the cycle running.
+class CCyclePause {
+public:
+    explicit CCyclePause(CSystemServices* services) : m_pServices(services)
+    {
+        if (m_pServices) m_pServices->PauseCycle();
+    }
+    ~CCyclePause()
+    {
+        if (m_pServices) m_pServices->ResumeCycle();
+    }
+    CCyclePause(const CCyclePause&) = delete;
+    CCyclePause& operator=(const CCyclePause&) = delete;
+
+private:
+    CSystemServices* m_pServices;
 };
 
 // The services of the process (its application object); null in programs without them.

@@ -170,6 +170,18 @@ bool CDocument::SaveModified()
     }
 }
 
+void CDocument::SaveUnasked()
+{
+    if (!IsModified()) return;
+    if (m_strPathName.empty()) ReportUnaskedSave(m_strTitle, false, "it has no file yet");
+    else ReportUnaskedSave(m_strPathName, OnSaveDocument(m_strPathName), "the save failed");
+}
+
+void ReportUnaskedSave(const CString& file, bool written, const char* reason)
+{
+    AfxGetHost().Diagnostic(written ? "Saved " + file + "\n" : "Not saved: " + file + ": " + reason + "\n");
+}
+
 bool CDocument::CanCloseFrame(CFrameWnd* frame)
 {
     for (CView* view : m_Views)

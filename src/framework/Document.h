@@ -44,7 +44,7 @@ public:
     void UpdateAllViews(CView* sender, LPARAM hint = 0, CObject* hintObject = nullptr);
     // After a view came or went: with no view left an auto-delete document closes itself.
     virtual void OnChangedViewList();
-    // Titles of the frames showing this document ("Title", "Title:2" when several).
+    // Titles of the frames showing this document ("Title", "Title (2)" when several).
     void UpdateFrameCounts();
 
     virtual void DeleteContents();
@@ -59,6 +59,9 @@ public:
     // Asks to save a modified document ("Save changes to <title>?"); false when the user cancels
     // or the save failed.
     virtual bool SaveModified();
+    // Writes a modified document to its file without a question (a termination signal: nobody
+    // answers) and says on the diagnostic output what was written or why not.
+    virtual void SaveUnasked();
     // Whether frame may close: always when other frames show the document, else SaveModified.
     virtual bool CanCloseFrame(CFrameWnd* frame);
     // Saves under path (empty: ask for a name); with replace the document takes the new path.
@@ -93,3 +96,6 @@ private:
     std::vector<CView*> m_Views;
     bool m_bModified = false;
 };
+
+// The diagnostic line of a save without a question: "Saved <file>" or "Not saved: <file>: <reason>".
+void ReportUnaskedSave(const CString& file, bool written, const char* reason);

@@ -123,8 +123,9 @@ CString CFrameWnd::DocumentTitle(bool addToTitle)
 {
     CDocument* doc = GetActiveDocument();
     if (!addToTitle || !(GetStyle() & FWS_ADDTOTITLE) || !doc) return CString();
+    if (CString own = m_pActiveView->GetFrameTitle(); !own.empty()) return own;
     CString text = doc->GetTitle();
-    if (m_nWindow > 0) text += Format(":%d", m_nWindow);
+    if (m_nWindow > 0) text += Format(" (%d)", m_nWindow);
     return text;
 }
 

@@ -87,7 +87,7 @@ protected:
     void OnBarCheck(UINT id);
     void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
 
-    // The active document's title with the window number (":2"); empty when the title shows none.
+    // The active document's title with the window number (" (2)"); empty when the title shows none.
     CString DocumentTitle(bool addToTitle);
 
     CString m_strTitle;

@@ -28,6 +28,9 @@ public:
     // Prepares dc for drawing this view (scroll views set the viewport origin).
     virtual void OnPrepareDC(CDC* pDC);
     virtual void OnActivateView(bool activate, CView* activateView, CView* deactiveView);
+    // The title of the view's frame when it is not the document's title (a view showing a part or
+    // another aspect of its document); empty by default.
+    virtual CString GetFrameTitle() const { return CString(); }
 
     // Printing. Print, Print Preview and printing without the dialog are enabled exactly when the
     // view can print; the host shows the dialogs and gives the printer's device context, and

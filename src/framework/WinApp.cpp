@@ -139,6 +139,12 @@ bool CWinApp::SaveAllModified()
     return true;
 }
 
+void CWinApp::SaveAllUnasked()
+{
+    for (const auto& tmpl : m_Templates)
+        for (CDocument* doc : tmpl->GetDocuments()) doc->SaveUnasked();
+}
+
 void CWinApp::CloseAllDocuments(bool endSession)
 {
     for (const auto& tmpl : m_Templates) tmpl->CloseAllDocuments(endSession);

@@ -50,6 +50,8 @@ public:
     virtual CDocument* OpenDocumentFile(const char* path);
     bool SaveAllModified();
     void CloseAllDocuments(bool endSession);
+    // Every document's SaveUnasked (a termination signal).
+    void SaveAllUnasked();
     // Where the file prompts start: the folder of the file last opened or saved (kept in the
     // per-user settings), else GetDefaultFileFolder. With a trailing slash; empty for none.
     CString GetFileFolder();

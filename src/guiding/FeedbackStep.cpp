@@ -45,10 +45,10 @@ CPoint Length1000(CPoint v)
 
 }  // namespace
 
-void CGuiding::FeedbackStep(CDataPointDoc& dataPoint, CBeamStop& focus, LONG elapsed)
+CString CGuiding::FeedbackStep(CDataPointDoc& dataPoint, CBeamStop& focus, LONG elapsed)
 {
     const CImage* detection = dataPoint.m_pCone.get();
-    if (!detection) return;
+    if (!detection) return "no detection picture";
     focus.m_pMarkers = std::make_unique<std::vector<CPoint>>();
 
     // The guide line starts where the tip was found last time, one beam advance behind the focus.
@@ -56,7 +56,8 @@ void CGuiding::FeedbackStep(CDataPointDoc& dataPoint, CBeamStop& focus, LONG ela
     const double distance0 = m_Distance;
     CPoint p0;
     WORD s0 = 0;
-    if (!PositionAt(distance0, p0) || !detection->GetPixel16(WORD(p0.x), WORD(p0.y), s0)) return;
+    if (!PositionAt(distance0, p0) || !detection->GetPixel16(WORD(p0.x), WORD(p0.y), s0))
+        return "its guide line starts off the picture";
     bool haveBlack = s0 == 0;
     CPoint lastBlack = p0;
 
@@ -95,10 +96,12 @@ void CGuiding::FeedbackStep(CDataPointDoc& dataPoint, CBeamStop& focus, LONG ela
         focus.m_InitialDirection = searchDirection;
     }
 
+    CString stays;
     const double advance = std::fabs(dc - distance0);
     if (advance >= dataPoint.NmToPixelLength(m_MaxStepSize)) {
-        dataPoint.AddMessage(Format("Advance %.1f bigger than allowed (%.1f)", dataPoint.PixelToNmLength(advance) / 1000,
-                                    m_MaxStepSize / 1000.0));
+        stays = Format("Advance %.1f bigger than allowed (%.1f)", dataPoint.PixelToNmLength(advance) / 1000,
+                       m_MaxStepSize / 1000.0);
+        dataPoint.AddMessage(stays);
     } else if (found) {
         // The focus goes one beam advance beyond the edge, also when that lies off the picture.
         CPoint p;
@@ -113,9 +116,11 @@ void CGuiding::FeedbackStep(CDataPointDoc& dataPoint, CBeamStop& focus, LONG ela
                 const double perSecond = 600.0 / elapsed;
                 focus.m_Direction = CPoint(TruncateToLong(dx * perSecond / length), TruncateToLong(dy * perSecond / length));
             }
+        } else {
+            stays = "the place beyond the growth front is off its guide line";
         }
     }
-    if (!found) return;
+    if (!found) return "no growth front on its guide line";
 
     focus.m_AuxInt = TruncateToLong(dataPoint.PixelToNmLength(dc));
     WORD atEdge = 0;
@@ -157,4 +162,5 @@ void CGuiding::FeedbackStep(CDataPointDoc& dataPoint, CBeamStop& focus, LONG ela
         if (haveBlack)
             focus.m_AuxA = dataPoint.PixelToNmLength(dataPoint.PixelToNmLength(double(BlackRegionCount(copy, lastBlack))));
     }
+    return stays;
 }

@@ -43,10 +43,14 @@ public:
     // elapsed: whole seconds between the starts of the last two acquisition cycles. Nothing moves
     // without a beam guiding object holding a laser path.
     void GuidingStep(CDataPointDoc& dataPoint, CBeamGuiding* beamGuiding, LONG elapsed);
+    // What the last guiding step did to each focus ("Guiding: focus 1 moved 0.8 µm", or why it
+    // stayed), for the user watching the recording; empty when no method moved a focus.
+    const CString& GetLastOutcome() const { return m_LastOutcome; }
     // Feedback guiding of one focus on the data point's detection picture: keeps the focus one beam
     // advance ahead of the detected growth front and measures the grown distance, the tip outline and
-    // the areas. Nothing happens without a detection picture.
-    void FeedbackStep(CDataPointDoc& dataPoint, CBeamStop& focus, LONG elapsed);
+    // the areas. Nothing happens without a detection picture. Returns why the focus could not follow
+    // the growth front (empty when it could).
+    CString FeedbackStep(CDataPointDoc& dataPoint, CBeamStop& focus, LONG elapsed);
 
     // Guide line of a focus: its drawn path (more than one control point) or the straight line
     // through its position in its direction, from where the focus is, or, with back off, one beam
@@ -163,4 +167,5 @@ private:
 
     bool m_Active = false;
     CTime m_LastStepTime;
+    CString m_LastOutcome;
 };

@@ -101,16 +101,33 @@ void CGuiding::GuidingStep(CDataPointDoc& dataPoint, CBeamGuiding* beamGuiding, 
     const CTime now = CTime::GetCurrentTime();
     const LONG sinceLastStep = static_cast<LONG>((now - m_LastStepTime).GetTotalSeconds());
     m_LastStepTime = now;
+    m_LastOutcome.clear();
     if (!beamGuiding || !beamGuiding->GetBeamPath()) return;
 
     CBeamPath path(*beamGuiding->GetBeamPath());
+    // Each focus's move, or why it stayed, for the status bar.
+    auto note = [&](int index, CPoint before, const CBeamStop& focus, const CString& stays) {
+        const double moved = std::hypot(double(focus.m_Position.x) - before.x, double(focus.m_Position.y) - before.y);
+        m_LastOutcome += Format(m_LastOutcome.empty() ? "Guiding: focus %i " : "; focus %i ", index);
+        if (moved > 0) m_LastOutcome += Format("moved %.1f \xB5m", moved / 1000);
+        else m_LastOutcome += stays.empty() ? CString("stays") : "stays: " + stays;
+    };
+    int index = 0;
     if (m_Method == kConstantVelocity) {
-        for (CBeamStop* focus : path.Stops()) MoveAtConstantVelocity(dataPoint, *focus, sinceLastStep);
+        for (CBeamStop* focus : path.Stops()) {
+            const CPoint before = focus->m_Position;
+            MoveAtConstantVelocity(dataPoint, *focus, sinceLastStep);
+            note(++index, before, *focus, CString());
+        }
     } else if (m_Method == kFeedbackGuiding) {
         const CRect& region = dataPoint.m_DetectionRegion;
         if (region.IsRectEmpty()) CalcDetectionImage(dataPoint, beamGuiding);
         else CalcDetectionImageInRect(dataPoint, region.left, region.top, region.right, region.bottom);
-        for (CBeamStop* focus : path.Stops()) FeedbackStep(dataPoint, *focus, elapsed);
+        for (CBeamStop* focus : path.Stops()) {
+            const CPoint before = focus->m_Position;
+            const CString stays = FeedbackStep(dataPoint, *focus, elapsed);
+            note(++index, before, *focus, stays);
+        }
         if (dataPoint.m_pCone && dataPoint.m_pCone->StorageDepth() == 1) dataPoint.m_pCone->ConvertToBinary();
     }
     path.UpdateOutlines(*beamGuiding);

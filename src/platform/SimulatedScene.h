@@ -38,14 +38,17 @@ public:
     // The optics: nanometres on the stage per sensor pixel (the acquisition's default calibration).
     static constexpr double kDefaultPixelNm = 277;
 
-    // Picture levels at an exposure of 100 ms, on the 16-bit scale.
+    // Picture levels at an exposure of 100 ms, on the 16-bit scale. As a careful user exposes a real
+    // camera: at the default exposure times the cell picture spans about a third to two thirds of the
+    // range and a laser spot more than half of it.
     struct Levels {
-        double background = 6000;   // light on, mean of the uneven illumination
-        double cell = 7000;         // added where the cell is fully thick
+        double background = 21000;  // light on, mean of the uneven illumination
+        double cell = 22000;        // added where the cell is fully thick
         double dark = 300;          // light off
-        double noise = 80;          // per sensor pixel, light on: the default detection still separates the cell
+        double noise = 150;         // per sensor pixel, light on (shot noise grows as the root of the light):
+                                    // the default detection still separates the cell
         double darkNoise = 60;      // light off
-        double laserPeak = 30000;   // peak of a spot held for the whole period, intensity line low
+        double laserPeak = 450000;  // peak of a spot held for the whole period, intensity line low
         double intenseFactor = 10;  // intensity line high
         double spotSigmaUm = 0.8;   // width of the spot on the camera
     };

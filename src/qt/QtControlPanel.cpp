@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -33,6 +34,18 @@ bool IsField(ControlKind kind)
 bool IsButton(ControlKind kind)
 {
     return kind == ControlKind::PushButton || kind == ControlKind::DefPushButton;
+}
+
+// A label that goes on the row of the field before it: the second half of a pair ("From ... to",
+// "Start: ... Stop:", "Level: ... %   Size:"), which begins in lower case or with a sign.
+bool ContinuesRow(const CString& previousLabel, const CString& label)
+{
+    if (label.empty() || previousLabel.empty()) return false;
+    const unsigned char first = static_cast<unsigned char>(label[0]);
+    if (std::islower(first) || std::ispunct(first)) return true;
+    const CString start = "Start:";
+    return label == "Stop:" && previousLabel.size() >= start.size() &&
+           previousLabel.compare(previousLabel.size() - start.size(), start.size(), start) == 0;
 }
 
 // Dialog units to pixels for the usual dialog font (6 x 13 pixel base units), as form views size.
@@ -188,14 +201,18 @@ void QtControlPanel::PlaceByRectangles(const DialogTemplate& tmpl)
 
 void QtControlPanel::LayOutInOrder(const DialogTemplate& tmpl)
 {
-    // One row: a label, its field and the field's unit; or one widget across; or a row of buttons.
+    // One row: a label, its field and the field's unit (and the second half of a pair); or one
+    // widget across; or a row of buttons.
     struct Row {
         QWidget* label = nullptr;
         QWidget* field = nullptr;
         QWidget* unit = nullptr;
+        QWidget* pairLabel = nullptr;
+        QWidget* pairField = nullptr;
+        CString labelText;
         QWidget* across = nullptr;
         std::vector<QWidget*> buttons;
-        bool startsSection = false;  // a heading or a check box: a column may begin here
+        bool startsSection = false;  // a heading: a column may begin here
         bool heading = false;        // never the last row of a column
     };
     std::vector<Row> rows;
@@ -223,31 +240,52 @@ void QtControlPanel::LayOutInOrder(const DialogTemplate& tmpl)
         if (IsField(control.kind)) {
             row.field = widget;
         } else if (control.kind != ControlKind::GroupBox && fieldAt(i + 1)) {
+            if (!rows.empty() && rows.back().field && !rows.back().unit && !rows.back().pairField &&
+                ContinuesRow(rows.back().labelText, control.text)) {
+                rows.back().pairLabel = widget;
+                rows.back().pairField = MakeWidget(controls[++i], this);
+                continue;
+            }
             row.label = widget;
+            row.labelText = control.text;
             row.field = MakeWidget(controls[++i], this);
         } else {
             row.across = widget;
-            row.heading = control.kind == ControlKind::GroupBox;
-            row.startsSection = row.heading || control.kind == ControlKind::CheckBox;
+            // A heading and what follows up to the next one stay in one column.
+            row.heading = row.startsSection = control.kind == ControlKind::GroupBox;
         }
         // A label right after a field, not itself labelling one, is the field's unit ("ms").
         if (row.field && i + 1 < controls.size() && controls[i + 1].kind == ControlKind::Static && !fieldAt(i + 2))
             row.unit = MakeWidget(controls[++i], this);
         rows.push_back(row);
     }
-    // Rows flow into as many columns as the template's height asks for, of even height. A column
-    // ends before a section that does not fit into the little room left (or before a heading
-    // that would end it); otherwise a long section goes on in the next column, leaving no gaps.
+    // Rows flow into as many columns as the template's height asks for, sections whole: the
+    // columns are made just tall enough for that. Only a section taller than a column goes on in
+    // the next one.
     constexpr int kRowHeight = 30;
     const int rowCount = static_cast<int>(rows.size());
     const int rowsThatFit = std::max(10, static_cast<int>(tmpl.size.cy) * 13 / 8 / kRowHeight);
     const int columnCount = std::max(1, (rowCount + rowsThatFit - 1) / rowsThatFit);
-    const int height = std::max(1, (rowCount + columnCount - 1) / columnCount);
     auto sectionSize = [&](size_t first) {
         size_t end = first + 1;
         while (end < rows.size() && !rows[end].startsSection) ++end;
         return static_cast<int>(end - first);
     };
+    auto columnsFor = [&](int height) {
+        int columns = 1, used = 0;
+        for (size_t first = 0; first < rows.size(); first += static_cast<size_t>(sectionSize(first))) {
+            const int size = sectionSize(first);
+            if (used > 0 && used + size > height) {
+                ++columns;
+                used = 0;
+            }
+            used += size;
+            for (; used > height; used -= height) ++columns;
+        }
+        return columns;
+    };
+    int height = std::max(1, (rowCount + columnCount - 1) / columnCount);
+    while (columnsFor(height) > columnCount) ++height;
 
     auto* outer = new QVBoxLayout(this);
     auto* columns = new QHBoxLayout;  // its spacing is its grids' too: columns are set apart below
@@ -257,13 +295,12 @@ void QtControlPanel::LayOutInOrder(const DialogTemplate& tmpl)
     for (size_t next = 0; next < rows.size(); ++next) {
         const Row& row = rows[next];
         const int left = height - used;
-        const bool breakHere = used >= height ||
-                               (row.startsSection && used > 0 && sectionSize(next) > left && 3 * left < height) ||
-                               (row.heading && used > 0 && left <= 1);
+        const bool breakHere = used >= height || (row.startsSection && used > 0 && sectionSize(next) > left);
         if (!grid || breakHere) {
             auto* column = new QVBoxLayout;
             grid = new QGridLayout;
             grid->setColumnStretch(1, 1);
+            grid->setColumnStretch(4, 1);
             column->addLayout(grid);
             column->addStretch(1);
             if (columns->count() > 0) columns->addSpacing(18);
@@ -272,15 +309,19 @@ void QtControlPanel::LayOutInOrder(const DialogTemplate& tmpl)
         }
         const int at = grid->rowCount();
         if (row.across) {
-            grid->addWidget(row.across, at, 0, 1, 3);
+            grid->addWidget(row.across, at, 0, 1, 5);
         } else if (!row.buttons.empty()) {
             auto* buttons = new QHBoxLayout;
             for (QWidget* button : row.buttons) buttons->addWidget(button);
-            grid->addLayout(buttons, at, 0, 1, 3);
+            grid->addLayout(buttons, at, 0, 1, 5);
         } else {
             if (row.label) grid->addWidget(row.label, at, 0);
             grid->addWidget(row.field, at, 1);
             if (row.unit) grid->addWidget(row.unit, at, 2);
+            if (row.pairField) {
+                grid->addWidget(row.pairLabel, at, 3);
+                grid->addWidget(row.pairField, at, 4);
+            }
         }
         ++used;
     }

@@ -517,11 +517,8 @@ void CQtHost::ContinueEnd()
         m_EndTimer.start(kEndStepMs);
         return;
     }
-    auto* frame = DynamicDowncast<CFrameWnd>(m_pApp->m_pMainWnd);
-    if (frame && m_bUserPresent && m_nEndRequests == 1) {
-        frame->OnClose();  // the user may still keep the program (Cancel on a save question)
-        return;
-    }
+    // Nobody is asked: a question would keep the process until a second signal.
+    m_pApp->SaveAllUnasked();
     m_pApp->CloseAllDocuments(true);
     if (m_pApp->m_pMainWnd) m_pApp->m_pMainWnd->DestroyWindow();
 }
@@ -557,8 +554,10 @@ void CQtHost::IdlePass()
         if (m_pRunLoop) m_pRunLoop->quit();
         return;
     }
-    // Not inside the idle handler itself, nor while the user answers a dialog or a message.
-    if (m_bInIdle || g_ModalDepth > 0 || QApplication::activeModalWidget()) {
+    // Not inside the idle handler itself, nor while a long operation shows its progress. Behind a
+    // dialog or a message box the recording goes on (the application pauses it behind the dialogs
+    // that edit what its cycle uses).
+    if (m_bInIdle || m_pProgress) {
         m_IdleTimer.start(kModalIdlePollMs);
         return;
     }

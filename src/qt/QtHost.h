@@ -4,8 +4,10 @@
 // the peers of frames, bars and views; and the event loop with the idle handler. The idle handler
 // runs back to back while it asks for more (the program is busy), after input, and when the
 // application's next timed work is due: from a little before it at a millisecond's cadence,
-// otherwise the processor rests. Never inside a modal dialog or message box, never into itself.
-// A termination signal ends the program from any state, as a close of the main window does.
+// otherwise the processor rests. Also behind a dialog or a message box (the recording goes on),
+// but never while a long operation shows its progress, and never into itself.
+// A termination signal ends the program from any state without a question, writing the modified
+// documents first.
 
 #include "framework/Host.h"
 #include "qt/QtHelpWindow.h"

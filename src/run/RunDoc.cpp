@@ -86,6 +86,16 @@ bool CRunDoc::SaveModified()
     return m_Active || CDocument::SaveModified();
 }
 
+void CRunDoc::SaveUnasked()
+{
+    if (!m_Active) return CDocument::SaveUnasked();
+    // The active run saves itself into its run directory, as when it closes.
+    if (!IsModified() || !m_HasData) return;
+    const bool written = Save();
+    const CString directory = GetRunDirectory(false);
+    ReportUnaskedSave(directory.empty() ? GetTitle() : GetRunFileName(directory), written, "the save failed");
+}
+
 void CRunDoc::OnDocumentEvent(DocumentEvent event)
 {
     if (event != onAfterOpenDocument) return;
@@ -268,7 +278,6 @@ void CRunDoc::AddDataPoint(std::unique_ptr<CDataPointDoc> dp)
     if (previous) {
         previous->m_Active = false;
         MoveViews(added, previous, true);
-        previous->UpdateTitle();
     } else {
         OpenWindowOn(added);
     }
@@ -298,10 +307,12 @@ void CRunDoc::AddDataPoint(std::unique_ptr<CDataPointDoc> dp)
     }
     if (!written) added->PrepareImages();
     added->CreatePreview(shrink);
-    added->UpdateTitle();
+    // Windows opened earlier show the run's new count.
+    for (const auto& item : m_DataPoints.Items()) item.second->UpdateTitle();
     UpdateTitle();
     // The run form refreshes its navigation.
     UpdateAllViews(nullptr, kHintDataPointAdded);
+    if (m_PreviewVisible && app) app->ShowPreview(*this, *added, true);
     m_DataPoints.EnforceCacheLimit();
 }
 
@@ -324,7 +335,7 @@ bool CRunDoc::Save()
 bool CRunDoc::HasUnsavedDataPointChanges(const CDataPointDoc* newest) const
 {
     for (const auto& entry : m_DataPoints.Items())
-        if (entry.second != newest && entry.second->IsModified()) return true;
+        if (entry.second.get() != newest && entry.second->IsModified()) return true;
     return false;
 }
 

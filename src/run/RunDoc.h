@@ -43,6 +43,7 @@ public:
     void SetPathName(const CString& path, bool addToMRU = true) override;
     // The active run is not asked about: it saves itself into its directory when it closes.
     bool SaveModified() override;
+    void SaveUnasked() override;
     // A run opened from a file with comments or messages shows its text window above the run window.
     void OnDocumentEvent(DocumentEvent event) override;
     // Save As offers the run file in the run directory, else the data directory of the tree.

@@ -61,10 +61,26 @@ void FillOutside(CDC& dc, const CRect& clip, CSize extent)
                          kOutsideColor);
 }
 
+// The display settings of the view the user last changed them in, which every new view takes (kept
+// in the per-user settings, so they survive a restart).
+const char kDisplaySection[] = "Data point view";
+const std::pair<const char*, bool CDataPointView::*> kRememberedFlags[] = {
+    {"Cell", &CDataPointView::m_ShowCell},
+    {"Laser", &CDataPointView::m_ShowLaser},
+    {"Compare", &CDataPointView::m_ShowCompare},
+    {"Detection", &CDataPointView::m_ShowDetection},
+    {"Laser path", &CDataPointView::m_ShowLaserPath},
+    {"Realized laser path", &CDataPointView::m_ShowRealizedPath},
+    {"Views marked", &CDataPointView::m_ViewsMarked},
+};
+const char kBrightShiftEntry[] = "Bright shift";
+const char kZoomEntry[] = "Zoom";
+
 }  // namespace
 
 CDataPointView::CDataPointView() : m_hToolCursor(IDC_CURSOR_FOCUS_POSITION)
 {
+    TakeRememberedDisplaySettings();
     MapCommand(ID_ZOOM_IN, &CDataPointView::OnZoomIn);
     MapCommand(ID_ZOOM_OUT, &CDataPointView::OnZoomOut);
     const std::pair<UINT, bool CDataPointView::*> toggles[] = {
@@ -191,14 +207,17 @@ CSize CDataPointView::ScrollExtent()
 
 void CDataPointView::OnInitialUpdate()
 {
-    if (m_Preview) {
-        SetScrollSizes(MM_TEXT, CSize(kPreviewExtent, kPreviewExtent));
-        ResizeParentToFit(false);
-    } else {
-        SetScrollSizes(MM_TEXT, ScrollExtent());
-        ResizeParentToFit(true);
-    }
+    // A preview's window fits its picture whichever way its size changes.
+    SetScrollSizes(MM_TEXT, ScrollExtent());
+    ResizeParentToFit(!m_Preview);
     if (CDataPointDoc* doc = GetDocument()) doc->UpdateTitle();
+}
+
+CString CDataPointView::GetFrameTitle() const
+{
+    const CDataPointDoc* doc = GetDocument();
+    if (!m_Preview || !doc) return CString();
+    return Format("Preview of picture %i", doc->m_Number);
 }
 
 void CDataPointView::OnUpdate(CView*, LPARAM, CObject* pHint)
@@ -206,7 +225,7 @@ void CDataPointView::OnUpdate(CView*, LPARAM, CObject* pHint)
     CDataPointDoc* doc = GetDocument();
     if (CRunDoc* run = doc ? CRunDoc::Of(*doc) : nullptr) run->UpdateAllViews(nullptr);
     SetScrollSizes(MM_TEXT, ScrollExtent());
-    ResizeParentToFit(true);
+    ResizeParentToFit(!m_Preview);
     if (const auto* hint = DynamicDowncast<CHint>(pHint)) {
         switch (hint->m_Code) {
         case CHint::kVisibleAreaChanged:
@@ -591,7 +610,11 @@ void CDataPointView::EditLaserFocusAt(CPoint pixel)
     int handle = -1;
     CBeamStop* focus = doc->HitTest(pixel.x, pixel.y, handle);
     if (!focus) return;
-    const int updateAll = focus->EditProperties(doc->m_Active);
+    int updateAll = -1;
+    {
+        const CCyclePause pause(GetSystemServices());
+        updateAll = focus->EditProperties(doc->m_Active);
+    }
     if (updateAll == -1) return;
     for (CBeamStop* other : doc->m_pLaserPath->Stops()) {
         if (updateAll & 1) {
@@ -610,19 +633,30 @@ void CDataPointView::EditLaserFocusAt(CPoint pixel)
 
 void CDataPointView::OnZoomIn()
 {
-    if (m_ZoomLevel <= kMinZoomLevel) return;
-    SetZoomLevel(m_ZoomLevel - 1);
-    OnInitialUpdate();
-    SendVisibleAreaChanged();
-    Invalidate();
-    UpdateWindow();
+    if (m_ZoomLevel > kMinZoomLevel) ZoomKeepingCentre(m_ZoomLevel - 1);
 }
 
 void CDataPointView::OnZoomOut()
 {
-    if (m_ZoomLevel >= kMaxZoomLevel) return;
-    SetZoomLevel(m_ZoomLevel + 1);
+    if (m_ZoomLevel < kMaxZoomLevel) ZoomKeepingCentre(m_ZoomLevel + 1);
+}
+
+void CDataPointView::ZoomKeepingCentre(int level)
+{
+    // The picture point at the middle of the view stays there, so the cell the user looks at stays in view.
+    CRect client;
+    GetClientRect(&client);
+    const double before = GetZoom();
+    const CPoint scroll = GetScrollPosition();
+    const double pictureX = (scroll.x + client.Width() / 2.0) / before;
+    const double pictureY = (scroll.y + client.Height() / 2.0) / before;
+    SetZoomLevel(level);
+    RememberDisplaySettings();
     OnInitialUpdate();
+    GetClientRect(&client);
+    const double after = GetZoom();
+    ScrollToPosition(CPoint(static_cast<LONG>(std::lround(pictureX * after - client.Width() / 2.0)),
+                            static_cast<LONG>(std::lround(pictureY * after - client.Height() / 2.0))));
     SendVisibleAreaChanged();
     Invalidate();
     UpdateWindow();
@@ -631,7 +665,28 @@ void CDataPointView::OnZoomOut()
 void CDataPointView::ToggleFlag(bool& flag)
 {
     flag = !flag;
+    RememberDisplaySettings();
     Invalidate();
+}
+
+void CDataPointView::RememberDisplaySettings() const
+{
+    CWinApp* app = AfxGetApp();
+    if (!app || m_Preview) return;
+    for (const auto& [entry, flag] : kRememberedFlags) app->WriteProfileInt(kDisplaySection, entry, this->*flag ? 1 : 0);
+    app->WriteProfileInt(kDisplaySection, kBrightShiftEntry, m_BrightShift);
+    app->WriteProfileInt(kDisplaySection, kZoomEntry, m_ZoomLevel);
+}
+
+void CDataPointView::TakeRememberedDisplaySettings()
+{
+    CWinApp* app = AfxGetApp();
+    if (!app) return;
+    for (const auto& [entry, flag] : kRememberedFlags)
+        this->*flag = app->GetProfileInt(kDisplaySection, entry, this->*flag ? 1 : 0) != 0;
+    m_BrightShift = static_cast<BYTE>(
+        std::clamp<int>(app->GetProfileInt(kDisplaySection, kBrightShiftEntry, m_BrightShift), 0, kMaxBrightShift));
+    SetZoomLevel(app->GetProfileInt(kDisplaySection, kZoomEntry, m_ZoomLevel));
 }
 
 void CDataPointView::OnElementsVisible()
@@ -661,6 +716,7 @@ void CDataPointView::OnElementsVisible()
         m_ShowCell = true;
         m_ShowCompare = m_ShowDetection = m_ShowLaser = false;
     }
+    RememberDisplaySettings();
     ApplyStayOnTop();
     Invalidate();
 }

@@ -63,10 +63,16 @@ public:
     // data point template is missing or the frame cannot be made.
     static CDataPointView* OpenWindow(CDataPointDoc* doc, bool preview, CFrameWnd* other = nullptr);
 
-    // Preview mode is fixed before the initial update.
-    void SetPreview(bool preview) { m_Preview = preview; }
+    // Preview mode is fixed before the initial update. A preview shows its picture unzoomed.
+    void SetPreview(bool preview)
+    {
+        m_Preview = preview;
+        if (preview) m_ZoomLevel = 0;
+    }
     bool IsPreview() const { return m_Preview; }
     bool IsPreviewMode() const override { return m_Preview; }
+    // A preview's window says it is the run's preview and of which data point.
+    CString GetFrameTitle() const override;
     // Forgets the composed picture (the view now shows another data point); a handle drag, whose
     // focus belongs to the data point left, ends.
     void DiscardDisplay() override;
@@ -148,7 +154,11 @@ private:
 
     void OnZoomIn();
     void OnZoomOut();
+    void ZoomKeepingCentre(int level);
     void ToggleFlag(bool& flag);
+    // A new view takes the display settings the user last chose in a view; each choice is kept.
+    void RememberDisplaySettings() const;
+    void TakeRememberedDisplaySettings();
     void OnElementsVisible();
     void ApplyStayOnTop();
     void OnNewWindow();

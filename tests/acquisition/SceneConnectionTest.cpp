@@ -111,12 +111,41 @@ TEST_F(SceneConnectionTest, AOneFocusWaveformShowsItsSpotAtTheCalibratedPlace)
         path.AddStop(MakePointStop(c.position, 100));
         Play(path);
         ASSERT_TRUE(board.IsPlaying());
-        const Spot spot = BrightestSpot(Picture(c.binning, beam.GetTotalDuration()));
+        const Spot spot = BrightestSpot(Picture(c.binning, params.m_LaserExposure));
         const CPoint expected = Expected(c.position, c.binning);
         EXPECT_NEAR(spot.x, expected.x, 1.0);
         EXPECT_NEAR(spot.y, expected.y, 1.0);
         EXPECT_GE(spot.pixels, 4u);
     }
+}
+
+TEST_F(SceneConnectionTest, AtTheDefaultExposuresTheCellAndTheLaserSpotUseMuchOfTheDisplayedRange)
+{
+    // The display shows the high byte: the first picture a new user sees must not be black.
+    auto displayed = [](int value) { return value / 256; };
+    microscope.SwitchLight(true);
+    const CImage cell = Picture(params.UsableCellBinning(), params.m_CellExposure);
+    const LivingSample::Neuron& neuron = scene.Sample().Neurons().front();
+    auto at = [&](const SamplePoint& um) {
+        const LONG bin = params.UsableCellBinning();
+        const LONG x = std::lround(um.x * 1000 / scene.PixelSizeX()) - params.m_XOrigin;
+        const LONG y = std::lround(um.y * 1000 / scene.PixelSizeY()) - params.m_YOrigin;
+        return displayed(cell.Get16(WORD(x / bin), WORD(y / bin)));
+    };
+    const SamplePoint soma = neuron.parameters.soma;
+    const int background = at({soma.x, soma.y - 40});
+    EXPECT_GE(displayed(int(cell.Mean())), 255 / 4);
+    EXPECT_LE(displayed(int(cell.Mean())), 255 / 2);
+    EXPECT_GE(background, 255 / 4);
+    EXPECT_GE(at(soma), 255 / 2);
+    EXPECT_LE(at(soma), 255 * 3 / 4);
+    EXPECT_GE(at(neuron.cone) - background, 255 / 5);
+
+    CBeamPath path;
+    path.AddStop(MakePointStop({300000, 200000}, 100));
+    Play(path);
+    const Spot spot = BrightestSpot(Picture(params.UsableLaserBinning(), params.m_LaserExposure));
+    EXPECT_GE(displayed(spot.peak), 255 / 2);
 }
 
 TEST_F(SceneConnectionTest, NoSpotWithTheBeamOffOrTheLightOn)
@@ -145,6 +174,10 @@ TEST_F(SceneConnectionTest, EveryFocusOfTheWaveformIsDrawnByTheTimeTheBeamSpends
     // A scanning focus sweeping 40 um along x around (300, 250) um, on its curve (no overlap).
     beam.m_LaserCellOverlap = 0;
     path.AddStop(MakeScanningStop({300000, 250000}, 20, 40000, 300000, 250000));
+    // A laser dim enough that no spot fills the range: the peaks compare.
+    SimulatedScene::Levels dim;
+    dim.laserPeak = 30000;
+    scene.SetLevels(dim);
     Play(path);
     const CImage picture = Picture(1, beam.GetTotalDuration());
     auto around = [&](CPoint nm, LONG halfWidth) {

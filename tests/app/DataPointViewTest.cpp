@@ -140,6 +140,34 @@ TEST_F(DataPointViewTest, ZoomStopsAtItsLimitsAndTellsViewsThatMarkTheOthers)
     EXPECT_EQ(view->GetZoom(), 1.0 / 128);
 }
 
+TEST_F(DataPointViewTest, ZoomKeepsThePictureAtTheMiddleOfTheViewInPlace)
+{
+    CDataPointDoc* dp = Record(0x8000);
+    CDataPointView* view = ViewOf(dp);
+    view->SetZoomLevel(-3);  // 48 × 32 on the screen
+    view->OnInitialUpdate();
+    Size(view, 16, 16);
+    view->ScrollToPosition(CPoint(8, 8));  // picture pixel (2, 2) at the middle
+    struct Step {
+        UINT command;
+        CPoint scroll;
+    };
+    const Step steps[] = {{ID_ZOOM_IN, CPoint(24, 24)}, {ID_ZOOM_OUT, CPoint(8, 8)}, {ID_ZOOM_OUT, CPoint(0, 0)}};
+    for (const Step& step : steps) {
+        view->OnCmdMsg(step.command);
+        EXPECT_EQ(view->GetScrollPosition(), step.scroll) << "zoom level " << view->GetZoomLevel();
+    }
+}
+
+TEST_F(DataPointViewTest, WindowsOpenedEarlierShowTheRunsNewCount)
+{
+    CDataPointDoc* first = Record(0x8000);
+    ASSERT_NE(CDataPointView::OpenWindow(first, false), nullptr);
+    Record(0x8000);
+    Record(0x8000);
+    EXPECT_EQ(first->GetTitle().substr(0, 12), "Picture 1/3 ");
+}
+
 TEST_F(DataPointViewTest, StatusTextsShowMicrometres)
 {
     CDataPointDoc* dp = Record(0x8000);
@@ -457,15 +485,20 @@ TEST_F(DataPointViewTest, DetectionAndContrastTakeTheSelectionOrTheWholePicture)
     EXPECT_TRUE(run->m_ContrastRegion.IsRectNull());
 }
 
-TEST_F(DataPointViewTest, MovedWindowsLeaveThePreviewBehind)
+TEST_F(DataPointViewTest, ThePreviewShowsEachNewDataPointInAWindowThatFitsItAndSaysWhatItShows)
 {
     CDataPointDoc* first = Record(0x8000);
-    CDataPointView* preview = CDataPointView::OpenWindow(first, true);
-    ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(preview->GetTotalSize(), CSize(100, 100));
+    ASSERT_NE(first->m_pPreview, nullptr);
+    CDataPointView* preview = nullptr;
+    for (CView* view : first->GetViews())
+        if (auto* candidate = DynamicDowncast<CDataPointView>(view); candidate && candidate->IsPreview()) preview = candidate;
+    ASSERT_NE(preview, nullptr);  // shown as the run records, Preview being checked
+    EXPECT_EQ(preview->GetTotalSize(), CSize(LONG(first->m_pPreview->Width()), LONG(first->m_pPreview->Height())));
+    EXPECT_EQ(preview->GetParentFrame()->GetWindowText(), "Preview of picture 1");
     CDataPointDoc* second = Record(0x4000);
-    EXPECT_EQ(preview->GetDocument(), first);
-    EXPECT_NE(ViewOf(second), nullptr);
+    EXPECT_EQ(preview->GetDocument(), second);
+    EXPECT_EQ(preview->GetParentFrame()->GetWindowText(), "Preview of picture 2");
+    EXPECT_NE(ViewOf(second), preview);
 }
 
 // A zoomed preview used to be drawn whole in every paint: at shrink 1 and the largest zoom the bitmap
@@ -553,7 +586,8 @@ TEST_F(DataPointViewTest, OtherViewsAreMarkedWhereTheyLook)
     CDataPointView* zoomed = CDataPointView::OpenWindow(dp, false);
     ASSERT_NE(zoomed, nullptr);
     Size(zoomed, 6, 4);
-    zoomed->OnCmdMsg(ID_ZOOM_IN);  // shows picture pixels (0, 0) to (3, 2)
+    zoomed->OnCmdMsg(ID_ZOOM_IN);
+    zoomed->ScrollToPosition(CPoint(0, 0));  // shows picture pixels (0, 0) to (3, 2)
     const CBitmap picture = Render(view);
     for (CPoint p : {CPoint(0, 0), CPoint(3, 0), CPoint(3, 2), CPoint(1, 2)})
         EXPECT_EQ(picture.GetPixel(p.x, p.y), 0x00FF00u) << p.x << ", " << p.y;
@@ -580,6 +614,32 @@ TEST_F(DataPointViewTest, RealizedPathsOfOtherDataPointsAreDrawnWhenAsked)
     EXPECT_EQ(spots(), 1u);
     first->m_pLaserPath->m_BeamOn = false;
     EXPECT_EQ(spots(), 0u);
+}
+
+TEST_F(DataPointViewTest, ANewViewTakesTheDisplaySettingsTheUserLastChoseAndKeepsThemForTheNextStart)
+{
+    CDataPointDoc* dp = Record(0x8000);
+    CDataPointView* view = ViewOf(dp);
+    m_Host.QueueDialog().Text(IDC_BRIGHT_SHIFT, "3").Press(IDOK);
+    view->OnCmdMsg(ID_ELEMENTS_VISIBLE);
+    view->OnCmdMsg(ID_COMPARE_VISIBLE);
+    view->OnCmdMsg(ID_ZOOM_IN);
+
+    CDataPointView* opened = CDataPointView::OpenWindow(Record(0x4000), false);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->m_BrightShift, 3);
+    EXPECT_TRUE(opened->m_ShowCompare);
+    EXPECT_EQ(opened->GetZoomLevel(), -1);
+    // The per-user settings hold them for the next start.
+    EXPECT_EQ(m_App.GetProfileInt("Data point view", "Bright shift", 0), 3);
+    EXPECT_EQ(m_App.GetProfileInt("Data point view", "Compare", 0), 1);
+    EXPECT_EQ(m_App.GetProfileInt("Data point view", "Zoom", 0), -1);
+
+    // Each view keeps its own: a change in the new one leaves the first alone.
+    opened->OnCmdMsg(ID_COMPARE_VISIBLE);
+    EXPECT_TRUE(view->m_ShowCompare);
+    // A preview shows its picture unzoomed.
+    EXPECT_EQ(CDataPointView::OpenWindow(dp, true)->GetZoomLevel(), 0);
 }
 
 TEST_F(DataPointViewTest, ElementsDialogSetsLayersShiftAndStayOnTop)
@@ -627,9 +687,10 @@ TEST_F(DataPointViewTest, ContextMenuCommandsReachTheViewAndItsDataPoint)
     view->OnContextMenu(view, CPoint(5, 5));
     EXPECT_EQ(dp->m_Comment, "axon turns");
 
+    const size_t views = dp->GetViewCount();
     m_Host.QueuePopupCommand(ID_NEW_WINDOW);
     view->OnContextMenu(view, CPoint(5, 5));
-    EXPECT_EQ(dp->GetViewCount(), 2u);
+    EXPECT_EQ(dp->GetViewCount(), views + 1);
 
     const bool beamOn = m_App.GetBeamGuiding()->IsBeamOn();
     view->OnCmdMsg(ID_LASER_ON);

@@ -2,6 +2,9 @@
 
 #include "resource/Resource.h"
 #include "support/EmptyView.h"
+#include "ui/MainFrm.h"
+
+#include <functional>
 
 namespace {
 
@@ -24,6 +27,47 @@ TEST_F(RunControlTest, PlayIsCheckedWhilePlayingAndTellsTheGuidingObject)
     m_pApp->OnCmdMsg(ID_PLAY);
     EXPECT_FALSE(Acquisition().IsPlaying());
     EXPECT_FALSE(m_pApp->GetGuiding()->IsActive());
+}
+
+TEST_F(RunControlTest, TheCycleWaitsBehindADialogThatEditsItsParametersAndRunsBehindAComment)
+{
+    Start(Devices::None);
+    m_pApp->OnCmdMsg(ID_PLAY);
+    RecordUntil(1);
+    auto pane = [this] {
+        const CStatusBar& bar = DynamicDowncast<CMainFrame>(m_pApp->m_pMainWnd)->GetStatusBar();
+        return bar.GetPaneText(bar.CommandToIndex(ID_INDICATOR_MESSAGE));
+    };
+    const struct {
+        const char* dialog;
+        std::function<void()> open;
+        bool pauses;
+    } cases[] = {
+        {"guiding", [this] { m_pApp->OnCmdMsg(ID_GUIDING); }, true},
+        {"acquisition", [this] { m_pApp->OnCmdMsg(ID_IMAGE_ACQUISITION); }, true},
+        {"comment", [this] { DataPoint(1).EditComment(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        const int before = m_Run->GetDataPointCount();
+        int meanwhile = -1;
+        CString shown;
+        // Left open for 12 s (the program's idle calls go on behind it), then OK.
+        m_Host.QueueDialog()
+            .Then([&](CDialog&) {
+                IdleFor(12);
+                meanwhile = m_Run->GetDataPointCount();
+                shown = pane();
+            })
+            .Press(IDOK);
+        c.open();
+        EXPECT_EQ(meanwhile > before, !c.pauses);
+        EXPECT_EQ(shown.rfind(CMorvaxApp::kCyclePausedText, 0) == 0, c.pauses) << shown;
+        EXPECT_FALSE(m_pApp->IsCyclePaused());
+        // Recording goes on after OK.
+        const int after = m_Run->GetDataPointCount();
+        RecordUntil(after + 1);
+    }
 }
 
 TEST_F(RunControlTest, OnePictureRecordsOneDataPointWithPlayUnchecked)

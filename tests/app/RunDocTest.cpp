@@ -198,9 +198,9 @@ TEST_F(RunDocTest, AddingDataPointsNumbersTimesAndStoresThem)
     EXPECT_EQ(dp2->m_pRunDoc, run);
     EXPECT_EQ(dp1->GetTitle(), "Picture 1/2   0:00:00");
     EXPECT_EQ(dp2->GetTitle(), "Picture 2/2   0:00:08   active");
-    // The one data point window moved on to the newest data point.
+    // The one data point window moved on to the newest data point, and the preview with it.
     EXPECT_EQ(dp1->GetViewCount(), 0u);
-    EXPECT_EQ(dp2->GetViewCount(), 1u);
+    EXPECT_EQ(dp2->GetViewCount(), 2u);
 
     const CString directory = DateDirectory() + "R01/";
     EXPECT_EQ(run->GetRunDirectory(false), directory);
@@ -375,7 +375,7 @@ TEST_F(RunDocTest, DestructionSavesTheActiveRunAndDestroysEveryDataPointOnce)
     const CString runFile = run->GetRunDirectory(false) + "R1.run";
     auto* mainFrame = DynamicDowncast<CMainFrame>(m_App.m_pMainWnd);
     ASSERT_NE(mainFrame, nullptr);
-    EXPECT_EQ(mainFrame->GetChildFrames().size(), 3u);  // run form and two data point windows
+    EXPECT_EQ(mainFrame->GetChildFrames().size(), 4u);  // run form, two data point windows and the preview
 
     run->OnCloseDocument();
     EXPECT_EQ(destroyed, 3);

@@ -156,13 +156,14 @@ TEST_F(RunFormTest, RepeatKeepsItsIntervalWhenTheTickCounterWraps)
 TEST_F(RunFormTest, StepsOnARecordingRunMoveNoWindowWithoutAutoLoad)
 {
     CRunForm& form = RecordRun(5);
-    // The live window follows the recording; the run shows no preview yet.
+    // The live window and, "Preview" being checked, the preview follow the recording.
     ASSERT_EQ(WindowNumbers(), (std::vector<int>{5}));
+    EXPECT_EQ(WindowNumbers(true), (std::vector<int>{5}));
     form.m_CurrentNumber = 1;
     Click(form, IDC_STEP_FORWARD);
     EXPECT_EQ(form.GetDlgItemText(IDC_TIME_TEXT), "00:01:01");
     EXPECT_EQ(WindowNumbers(), (std::vector<int>{5}));
-    EXPECT_EQ(WindowNumbers(true), (std::vector<int>{}));
+    EXPECT_EQ(WindowNumbers(true), (std::vector<int>{2}));
     EXPECT_EQ(m_pRun->m_CurrentDataPoint, 0);
 
     // "Preview" switched on shows the last data point in a preview window, opened for it; the

@@ -161,7 +161,7 @@ TEST_F(CommandRouting, NewWindowShowsTheSameDocumentInAnotherNumberedFrame)
     ASSERT_EQ(doc->GetViewCount(), 2u);
     std::vector<CString> titles;
     for (CMDIChildWnd* child : main->GetChildFrames()) titles.push_back(child->GetWindowText());
-    EXPECT_EQ(titles, (std::vector<CString>{"Run:1", "Run:2"}));
+    EXPECT_EQ(titles, (std::vector<CString>{"Run (1)", "Run (2)"}));
 
     // Closing one window keeps the document; closing the last one deletes it.
     main->MDIGetActive()->DestroyWindow();

@@ -36,7 +36,7 @@ TEST_F(FeedbackStepTest, ABlackGuideLineHasNoEdgeAndTheFocusStays)
     guiding.m_MaxStepSize = 1000000;
     auto focus = Focus({50000, 50000}, {1, 0}, kNm);
     focus->m_Direction = {500, 0};
-    guiding.FeedbackStep(dataPoint, *focus, 60);
+    EXPECT_EQ(guiding.FeedbackStep(dataPoint, *focus, 60), "no growth front on its guide line");
     EXPECT_EQ(focus->m_Position, CPoint(50000, 50000));
     EXPECT_EQ(focus->m_Direction, CPoint(500, 0));
     EXPECT_EQ(focus->m_AuxInt, 0);
@@ -79,7 +79,8 @@ TEST_F(FeedbackStepTest, AnAdvanceBeyondTheMaximumIsReportedAndTheFocusStays)
     guiding.m_BeamAdvance = 2000;
     guiding.m_MaxStepSize = 1000;
     auto focus = Focus({52000, 50000}, {600, 0}, kNm);
-    guiding.FeedbackStep(dataPoint, *focus, 60);
+    // Why the focus stays goes to the data point's messages and back to the guiding step.
+    EXPECT_EQ(guiding.FeedbackStep(dataPoint, *focus, 60), "Advance 3.0 bigger than allowed (1.0)");
     EXPECT_EQ(dataPoint.m_Messages, "Advance 3.0 bigger than allowed (1.0)");
     EXPECT_EQ(focus->m_Position, CPoint(52000, 50000));
     EXPECT_EQ(focus->m_Direction, CPoint(600, 0));
@@ -92,7 +93,7 @@ TEST_F(FeedbackStepTest, AMoveWithinTheMaximumGoesOneBeamAdvanceBeyondTheEdge)
     SetDetection([](int x, int) { return x < 53; });
     guiding.m_BeamAdvance = 2000;
     auto focus = Focus({52000, 50000}, {600, 0}, kNm);
-    guiding.FeedbackStep(dataPoint, *focus, 30);
+    EXPECT_EQ(guiding.FeedbackStep(dataPoint, *focus, 30), "");
     EXPECT_TRUE(dataPoint.m_Messages.empty());
     EXPECT_EQ(focus->m_Position, CPoint(55000, 50000));
     EXPECT_EQ(focus->m_Direction, CPoint(20, 0));  // 600 / 30 s

@@ -32,6 +32,20 @@ protected:
         for (int i = 0; i < index; ++i) ++it;
         return **it;
     }
+    // Feedback guiding with the detection's first two steps, on a data point of 1000 nm per pixel
+    // showing a bright disc of radius 30 around pixel (100, 50): its rim is the only edge.
+    std::unique_ptr<CDataPointDoc> FeedbackOnABrightDisc(LONG maxStepSize)
+    {
+        guiding.m_Method = CGuiding::kFeedbackGuiding;
+        guiding.m_StopAfterStep = 2;
+        guiding.m_MedianSize = 1;
+        guiding.m_MaxStepSize = maxStepSize;
+        auto dataPoint = std::make_unique<CDataPointDoc>(Params(200, 100, 1000));
+        for (UINT y = 0; y < 100; ++y)
+            for (UINT x = 0; x < 200; ++x)
+                dataPoint->m_pCell->Set16(WORD(x), WORD(y), std::hypot(int(x) - 100, int(y) - 50) < 30 ? 30000 : 10000);
+        return dataPoint;
+    }
     // One guiding step, the given seconds after the previous one.
     void StepAfter(int seconds, CDataPointDoc& dataPoint, LONG elapsed = 5)
     {
@@ -77,6 +91,8 @@ TEST_F(GuidingStepTest, ConstantVelocityRefusesColumnZeroAndTheWidth)
     EXPECT_EQ(PlayedFocus(0).m_Position, CPoint(340, 50));
     EXPECT_EQ(PlayedFocus(1).m_Position, CPoint(60, 70));
     EXPECT_EQ(PlayedFocus(2).m_Position, CPoint(399, 90));
+    // What the user sees in the status bar (60 nm: 0.1 micrometres).
+    EXPECT_EQ(guiding.GetLastOutcome(), "Guiding: focus 1 stays; focus 2 stays; focus 3 moved 0.1 \xB5m");
 }
 
 TEST_F(GuidingStepTest, ConstantVelocityAlongADrawnPathReanchorsTheFocusOnIt)
@@ -163,15 +179,9 @@ TEST_F(GuidingStepTest, NoGuidingMovesNothingAndPlacesTheBeamsOwnPath)
 
 TEST_F(GuidingStepTest, FeedbackGuidingDetectsMovesEveryFocusAndStoresABinaryDetectionPicture)
 {
-    guiding.m_Method = CGuiding::kFeedbackGuiding;
-    guiding.m_StopAfterStep = 2;
-    guiding.m_MedianSize = 1;
-    guiding.m_MaxStepSize = 100000;
-    CDataPointDoc dataPoint(Params(200, 100, 1000));
-    // A bright disc: its rim is the only edge, 20 pixels right of the focus and 15 left of the other.
-    for (UINT y = 0; y < 100; ++y)
-        for (UINT x = 0; x < 200; ++x)
-            dataPoint.m_pCell->Set16(WORD(x), WORD(y), std::hypot(int(x) - 100, int(y) - 50) < 30 ? 30000 : 10000);
+    const std::unique_ptr<CDataPointDoc> disc = FeedbackOnABrightDisc(100000);
+    CDataPointDoc& dataPoint = *disc;
+    // The disc's rim lies 20 pixels right of the focus and 15 left of the other.
     std::vector<std::unique_ptr<CBeamStop>> foci;
     foci.push_back(Focus({50000, 50000}, {600, 0}, 1000));
     foci.push_back(Focus({145000, 50000}, {-600, 0}, 1000));
@@ -188,6 +198,21 @@ TEST_F(GuidingStepTest, FeedbackGuidingDetectsMovesEveryFocusAndStoresABinaryDet
     EXPECT_GT(second.m_Position.x, 129000);
     EXPECT_EQ(first.m_Direction.y, 0);
     EXPECT_EQ(first.m_Direction.x, 10);
+}
+
+TEST_F(GuidingStepTest, TheOutcomeSaysWhyAFeedbackFocusStayed)
+{
+    // The rim lies farther than the largest step, 1 micrometre, from the focus.
+    const std::unique_ptr<CDataPointDoc> disc = FeedbackOnABrightDisc(1000);
+    CDataPointDoc& dataPoint = *disc;
+    std::vector<std::unique_ptr<CBeamStop>> foci;
+    foci.push_back(Focus({50000, 50000}, {600, 0}, 1000));
+    Play(std::move(foci));
+    StepAfter(60, dataPoint, 60);
+    EXPECT_EQ(PlayedFocus(0).m_Position, CPoint(50000, 50000));
+    const CString outcome = guiding.GetLastOutcome();
+    EXPECT_EQ(outcome.rfind("Guiding: focus 1 stays: Advance ", 0), 0u) << outcome;
+    EXPECT_NE(outcome.find(" bigger than allowed (1.0)"), CString::npos) << outcome;
 }
 
 TEST_F(GuidingStepTest, FeedbackGuidingWithASurroundingDetectsAroundTheFociOfTheBeam)

@@ -105,7 +105,7 @@ TEST(SimulatedScene, BrightnessIsProportionalToTheExposure)
     };
     const double at100 = mean(100);
     EXPECT_NEAR(mean(50) / at100, 0.5, 0.002);
-    EXPECT_NEAR(mean(200) / at100, 2.0, 0.004);
+    EXPECT_NEAR(mean(25) / at100, 0.25, 0.001);
     EXPECT_EQ(mean(0), 0.0);
 }
 

@@ -142,7 +142,7 @@ TEST_F(QtProgram, DocumentsOpenInChildWindowsTitledWithTheirNames)
     for (QAction* action : windows->actions())
         if (action->isCheckable() && action->text().startsWith('&'))
             listed << action->text() + (action->isChecked() ? " *" : "");
-    EXPECT_EQ(listed, (QStringList{"&1 " + title + ":1", "&2 " + title + ":2 *"}));
+    EXPECT_EQ(listed, (QStringList{"&1 " + title + " (1)", "&2 " + title + " (2) *"}));
 
     // Closing the text window leaves the run window active.
     text->close();

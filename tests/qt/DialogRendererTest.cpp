@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr int IDC_COUNT = 1030;
@@ -196,6 +199,42 @@ TEST_F(QtProgram, DialogsAreWideEnoughForTheirTitlesAndValuesAndHaveNoLargeGaps)
                 EXPECT_LE(std::abs(lowest[0] - lowest[1]), 3 * kRowHeight);
             }
             QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        app.OnCmdMsg(c.command);
+        EXPECT_TRUE(script.Finished());
+    }
+}
+
+// Sections stay whole and pairs stay on one row: the laser picture's check boxes ended up alone at
+// the top of another column, and "1. Edge filter. Start:" ended one column with "Stop:" in the next.
+TEST_F(QtProgram, DialogsKeepEachSectionInOneColumnAndPairsOnOneRow)
+{
+    ASSERT_TRUE(app.InitInstance());
+    auto place = [](int id) {
+        QWidget* control = Dialog()->findChild<QWidget*>(QString("control%1").arg(id));
+        EXPECT_NE(control, nullptr) << id;
+        return control ? control->mapTo(Dialog(), QPoint(0, 0)) : QPoint(-1, -1);
+    };
+    struct Case {
+        UINT command;
+        std::vector<std::pair<int, int>> sameRow, sameColumn;
+    };
+    const Case cases[] = {
+        {ID_GUIDING,
+         {{IDC_EDGE_FILTER_START, IDC_EDGE_FILTER_STOP},
+          {IDC_MEDIAN_LEVEL, IDC_MEDIAN_SIZE},
+          {IDC_FILL_GAPS_FROM_STEP4, IDC_FILL_GAPS_TO_STEP4},
+          {IDC_FILL_GAPS_FROM_STEP6, IDC_FILL_GAPS_TO_STEP6}},
+         {}},
+        {ID_IMAGE_ACQUISITION, {}, {{IDC_SEPARATE_LASER_IMAGE, IDC_LASER_OPTIMIZE_CONTRAST}, {IDC_SEPARATE_LASER_IMAGE, IDC_LASER_8BIT}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        UiScript script;
+        script.Step([] { return Dialog() && Dialog()->isVisible(); }, [&] {
+            for (const auto& [a, b] : c.sameRow) EXPECT_EQ(place(a).y(), place(b).y()) << a << " " << b;
+            for (const auto& [a, b] : c.sameColumn) EXPECT_EQ(place(a).x(), place(b).x()) << a << " " << b;
+            QTest::keyClick(Dialog(), Qt::Key_Escape);
         });
         app.OnCmdMsg(c.command);
         EXPECT_TRUE(script.Finished());

@@ -1,5 +1,5 @@
 // The Qt host's idle scheduling: the application's next due time is honoured (the processor rests
-// until shortly before it), user input wakes the idle pass at once, and no idle pass runs while a
+// until shortly before it), user input wakes the idle pass at once, and the idle passes go on while a
 // modal message box is open.
 
 #include "framework/Frame.h"
@@ -126,7 +126,8 @@ TEST_F(IdleSchedulingTest, UserInputWakesTheIdlePassAtOnce)
     EXPECT_LT(app.passes[1].ms - app.passes[0].ms, 500);
 }
 
-TEST_F(IdleSchedulingTest, NoIdlePassWhileAModalMessageBoxIsOpen)
+// A message box left open during an experiment cost cycles of pictures and guiding.
+TEST_F(IdleSchedulingTest, IdlePassesGoOnBehindAModalMessageBox)
 {
     app.more = true;  // busy: the passes would follow each other at once
     qint64 boxOpened = -1, boxClosed = -1;
@@ -147,11 +148,11 @@ TEST_F(IdleSchedulingTest, NoIdlePassWhileAModalMessageBoxIsOpen)
     };
     RunLoop();
     ASSERT_GE(boxClosed, boxOpened + 300);
-    // The passes wait while the box is open, and resume after it.
+    // The passes go on while the box is open, and after it.
     const auto whileOpen = std::count_if(app.passes.begin(), app.passes.end(), [&](const IdleProbeApp::Pass& pass) {
-        return pass.modalOpen || (pass.ms > boxOpened && pass.ms < boxClosed);
+        return pass.modalOpen && pass.ms > boxOpened && pass.ms < boxClosed;
     });
-    EXPECT_EQ(whileOpen, 0);
+    EXPECT_GT(whileOpen, 0);
     EXPECT_GE(app.passes.back().ms, boxClosed);
 }
 

@@ -1,7 +1,11 @@
 #include "QtProgram.h"
+#include "acquisition/Acquisition.h"
+#include "qt/QtText.h"
 #include "resource/Resource.h"
+#include "run/RunDoc.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
@@ -9,6 +13,8 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -143,6 +149,40 @@ TEST_F(QtProgram, RunEndsWhenTheMainWindowCloses)
     QTimer::singleShot(50, [this] { Window()->close(); });
     EXPECT_EQ(app.Run(), 0);
     EXPECT_EQ(app.m_pMainWnd, nullptr);
+}
+
+// A message box left open stopped the recording (five 2 s cycles lost to a dialog left open 10 s);
+// behind a dialog that edits what the cycle uses, the cycle waits for OK.
+TEST_F(QtProgram, RecordingGoesOnBehindAMessageBoxAndWaitsBehindTheGuidingDialog)
+{
+    ASSERT_TRUE(app.InitInstance());
+    app.GetAcquisition()->m_Params.m_CycleTime = 1;
+    app.m_StoreDataPoints = false;
+    CRunDoc* run = app.GetActiveRunDoc();
+    int behindBox = -1, behindDialog = -1;
+    QString status;
+    QTimer::singleShot(0, [&] {
+        app.TogglePlay();
+        QTimer::singleShot(2500, [&] {
+            behindBox = run->GetDataPointCount();
+            QApplication::activeModalWidget()->close();
+        });
+        AfxMessageBox("Left open");
+        const int before = run->GetDataPointCount();
+        QTimer::singleShot(2500, [&] {
+            behindDialog = run->GetDataPointCount() - before;
+            const CStatusBar& bar = Frame().GetStatusBar();
+            status = ToQString(bar.GetPaneText(bar.CommandToIndex(ID_INDICATOR_MESSAGE)));
+            QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+        });
+        app.OnCmdMsg(ID_GUIDING);
+        app.TogglePlay();
+        Window()->close();
+    });
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_GE(behindBox, 2);
+    EXPECT_EQ(behindDialog, 0);
+    EXPECT_TRUE(status.startsWith(CMorvaxApp::kCyclePausedText)) << status.toStdString();
 }
 
 TEST(QtHostFilter, FileDialogFiltersFromTheTemplateFilters)

@@ -1,4 +1,4 @@
-// TERM, INT and HUP end the program from any state, as a close of the main window does.
+// TERM, INT and HUP end the program from any state without a question, writing the modified runs.
 
 #include "UiScript.h"
 #include "app/Morvax.h"
@@ -18,8 +18,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -85,12 +83,6 @@ protected:
                   });
     }
 
-    static bool SaveQuestionShown()
-    {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        return box && box->text().startsWith("Save changes to");
-    }
-
     // Runs the program until it ends; then its shutdown.
     void RunToTheEnd()
     {
@@ -130,29 +122,33 @@ TEST_P(TerminationSignalTest, WithADialogOpenTheDialogIsCancelledAndTheProgramEn
     ExpectShutdownDone();
 }
 
-TEST_P(TerminationSignalTest, AModifiedRunAsksToBeSavedWhenSomebodyCanAnswer)
+TEST_P(TerminationSignalTest, AModifiedReopenedRunIsWrittenWithoutAQuestionWhenSomebodyCouldAnswer)
 {
     host.SetUserPresent(true);
     ASSERT_TRUE(app->InitInstance());
-    OpenModifiedRun();
+    OpenModifiedRun();  // a run that has no file yet: said on standard error, never prompted for
+    // A run saved and opened again, then changed: its file goes away, so that only the signal's save
+    // brings it back.
+    MenuAction("&New")->trigger();
+    CRunDoc* run = nullptr;
+    for (CDocument* doc : app->GetRunFormTemplate()->GetDocuments())
+        if (auto* candidate = DynamicDowncast<CRunDoc>(doc); candidate && !candidate->IsModified()) run = candidate;
+    ASSERT_NE(run, nullptr);
+    const CString path = dir / "R1.run";
+    ASSERT_TRUE(run->DoSave(path));
+    run->OnCloseDocument();
+    run = DynamicDowncast<CRunDoc>(app->OpenDocumentFile(path.c_str()));
+    ASSERT_NE(run, nullptr);
+    run->SetModifiedFlag();
+    std::filesystem::remove(path);
     OpenDialogAndType();
-    script.Step([] { return true; }, [] { ::raise(GetParam()); })
-        .Step(SaveQuestionShown, [] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            box->button(QMessageBox::No)->click();
-        });
+    script.Step([] { return true; }, [] { ::raise(GetParam()); });  // a question would wait for the watchdog
+    testing::internal::CaptureStderr();
     RunToTheEnd();
-    ExpectShutdownDone();
-}
-
-TEST_P(TerminationSignalTest, ASecondSignalEndsWithoutSavingWhatTheUserDidNotAskFor)
-{
-    host.SetUserPresent(true);
-    ASSERT_TRUE(app->InitInstance());
-    OpenModifiedRun();
-    script.Step([] { return true; }, [] { ::raise(GetParam()); })
-        .Step(SaveQuestionShown, [] { ::raise(GetParam()); });
-    RunToTheEnd();  // no file prompt for the unsaved run: it would stall the program
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_NE(said.find("Saved " + path + "\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("Not saved: "), std::string::npos) << said;
     ExpectShutdownDone();
 }
 
