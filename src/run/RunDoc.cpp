@@ -312,7 +312,7 @@ void CRunDoc::AddDataPoint(std::unique_ptr<CDataPointDoc> dp)
     UpdateTitle();
     // The run form refreshes its navigation.
     UpdateAllViews(nullptr, kHintDataPointAdded);
-    if (m_PreviewVisible && app) app->ShowPreview(*this, *added, true);
+    if (m_PreviewVisible && services) services->ShowPreview(*added, true);
     m_DataPoints.EnforceCacheLimit();
 }
 
