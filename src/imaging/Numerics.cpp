@@ -28,26 +28,6 @@ namespace Numerics {
 
 namespace {
 
-bool g_Error = false;
-bool g_ShowErrors = false;
-ModelFunction g_Model;
-
-// Working state the Levenberg-Marquardt step keeps from one call of a fit to the next.
-struct MarquardtState {
-    long mfit = 0;
-    double previousChisq = 0;
-    CVector trial;  // trial parameters
-    CVector beta;
-    CVector step;   // parameter change of the trial
-    CMatrix oneda;  // right-hand side for gaussj
-};
-
-MarquardtState& State()
-{
-    static MarquardtState state;
-    return state;
-}
-
 long Count(long lo, long hi)
 {
     return hi < lo ? 0 : hi - lo + 1;
@@ -64,16 +44,16 @@ long FreeParameters(const CIntVector& ia, long ma)
 }  // namespace
 
 template <typename T>
-CIndexedVector<T> CIndexedVector<T>::Allocate(long lo, long hi, const char* failure)
+CIndexedVector<T> CIndexedVector<T>::Allocate(long lo, long hi, CRoutines& errors, const char* failure)
 {
     CIndexedVector v;
     v.m_Lo = lo;
     try {
         v.m_Data.resize(static_cast<size_t>(Count(lo, hi)));
     } catch (const std::bad_alloc&) {
-        ReportNumericalError(failure);
+        errors.ReportNumericalError(failure);
     } catch (const std::length_error&) {
-        ReportNumericalError(failure);
+        errors.ReportNumericalError(failure);
     }
     return v;
 }
@@ -81,17 +61,17 @@ CIndexedVector<T> CIndexedVector<T>::Allocate(long lo, long hi, const char* fail
 template class CIndexedVector<double>;
 template class CIndexedVector<int32_t>;
 
-CVector vector(long lo, long hi)
+CVector CRoutines::vector(long lo, long hi)
 {
-    return CVector::Allocate(lo, hi, "allocation failure in vector()");
+    return CVector::Allocate(lo, hi, *this, "allocation failure in vector()");
 }
 
-CIntVector ivector(long lo, long hi)
+CIntVector CRoutines::ivector(long lo, long hi)
 {
-    return CIntVector::Allocate(lo, hi, "allocation failure in ivector()");
+    return CIntVector::Allocate(lo, hi, *this, "allocation failure in ivector()");
 }
 
-CMatrix matrix(long rlo, long rhi, long clo, long chi)
+CMatrix CRoutines::matrix(long rlo, long rhi, long clo, long chi)
 {
     CMatrix m;
     m.m_Rlo = rlo;
@@ -115,37 +95,17 @@ CMatrix matrix(long rlo, long rhi, long clo, long chi)
     return m;
 }
 
-bool ErrorOccurred()
+void CRoutines::ReportNumericalError(const char* text)
 {
-    return g_Error;
+    if (m_ShowErrors) AfxMessageBox(Format("Numerical Recipes run-time error...\n%s\n", text));
+    m_Error = true;
 }
 
-void ClearError()
+void CRoutines::gaussj(CMatrix& a, long n, CMatrix& b, long m)
 {
-    g_Error = false;
-}
-
-void SetShowErrors(bool show)
-{
-    g_ShowErrors = show;
-}
-
-bool ShowErrors()
-{
-    return g_ShowErrors;
-}
-
-void ReportNumericalError(const char* text)
-{
-    if (g_ShowErrors) AfxMessageBox(Format("Numerical Recipes run-time error...\n%s\n", text));
-    g_Error = true;
-}
-
-void gaussj(CMatrix& a, long n, CMatrix& b, long m)
-{
-    if (g_Error) return;
+    if (m_Error) return;
     CIntVector columnOfStep = ivector(1, n), rowOfStep = ivector(1, n), used = ivector(1, n);
-    if (g_Error) return;
+    if (m_Error) return;
     for (long j = 1; j <= n; ++j) used[j] = 0;
 
     for (long step = 1; step <= n; ++step) {
@@ -199,30 +159,30 @@ void gaussj(CMatrix& a, long n, CMatrix& b, long m)
     }
 }
 
-double dfridr(const std::function<double(double)>& f, double x, double h, double& err)
+double CRoutines::dfridr(const std::function<double(double)>& f, double x, double h, double& err)
 {
     constexpr int kTableSize = 10;
     constexpr double kShrink = 1.4;
     constexpr double kShrinkSquared = 1.96;
     constexpr double kSafe = 2.0;
-    if (g_Error) return 0.0;
+    if (m_Error) return 0.0;
     if (h == 0.0) {
         ReportNumericalError("h must be nonzero in dfridr.");
         return 0.0;
     }
     CMatrix table = matrix(1, kTableSize, 1, kTableSize);
-    if (g_Error) return 0.0;
+    if (m_Error) return 0.0;
 
     double step = h;
     table[1][1] = (f(x + step) - f(x - step)) / (2.0 * step);
     double answer = table[1][1];
     err = 1.0e30;
-    if (g_Error) return answer;
+    if (m_Error) return answer;
     for (int i = 2; i <= kTableSize; ++i) {
         // A smaller step, then extrapolations of higher order from it.
         step /= kShrink;
         table[1][i] = (f(x + step) - f(x - step)) / (2.0 * step);
-        if (g_Error) return answer;
+        if (m_Error) return answer;
         double factor = kShrinkSquared;
         for (int j = 2; j <= i; ++j) {
             table[j][i] = (table[j - 1][i] * factor - table[j - 1][i - 1]) / (factor - 1.0);
@@ -240,23 +200,28 @@ double dfridr(const std::function<double(double)>& f, double x, double h, double
     return answer;
 }
 
-void SetModel(ModelFunction model)
+CFitter::CFitter(ModelFunction model) : m_Model(std::move(model))
 {
-    g_Model = std::move(model);
 }
 
-void ModelWithDerivatives(double x, const CVector& a, double& y, CVector& dyda, long ma)
+void CFitter::Reset()
 {
-    if (g_Error) return;
-    y = g_Model(x, a);
+    ClearError();
+    m_State = MarquardtState();
+}
+
+void CFitter::ModelWithDerivatives(double x, const CVector& a, double& y, CVector& dyda, long ma)
+{
+    if (ErrorOccurred()) return;
+    y = m_Model(x, a);
     // The parameters for the one-parameter functions: sized to this fit, not to a fixed maximum.
     CVector work = vector(1, ma);
-    if (g_Error) return;
+    if (ErrorOccurred()) return;
     for (long j = 1; j <= ma; ++j) work[j] = a[j];
-    for (long j = 1; j <= ma && !g_Error; ++j) {
+    for (long j = 1; j <= ma && !ErrorOccurred(); ++j) {
         const auto alone = [&](double value) {
             work[j] = value;
-            return g_Model(x, work);
+            return m_Model(x, work);
         };
         double err = 0;
         dyda[j] = dfridr(alone, a[j], 0.0001, err);
@@ -277,11 +242,11 @@ void SpreadCovariance(CMatrix& covar, long ma, const CIntVector& ia, long mfit)
     }
 }
 
-void MarquardtCoefficients(const CVector& x, const CVector& y, const CVector& sig, long n, const CVector& a,
-                           const CIntVector& ia, long ma, CMatrix& alpha, CVector& beta, double& chisq,
-                           DerivativeModel model)
+void CFitter::MarquardtCoefficients(const CVector& x, const CVector& y, const CVector& sig, long n,
+                                    const CVector& a, const CIntVector& ia, long ma, CMatrix& alpha, CVector& beta,
+                                    double& chisq)
 {
-    if (g_Error) return;
+    if (ErrorOccurred()) return;
     const long mfit = FreeParameters(ia, ma);
     for (long j = 1; j <= mfit; ++j) {
         for (long k = 1; k <= j; ++k) alpha[j][k] = 0.0;
@@ -289,11 +254,11 @@ void MarquardtCoefficients(const CVector& x, const CVector& y, const CVector& si
     }
     chisq = 0.0;
     CVector dyda = vector(1, ma);
-    if (g_Error) return;
+    if (ErrorOccurred()) return;
     for (long i = 1; i <= n; ++i) {
         double ymod = 0;
-        model(x[i], a, ymod, dyda, ma);
-        if (g_Error) return;
+        ModelWithDerivatives(x[i], a, ymod, dyda, ma);
+        if (ErrorOccurred()) return;
         const double sig2i = 1.0 / (sig[i] * sig[i]);
         const double dy = y[i] - ymod;
         for (long l = 1, j = 0; l <= ma; ++l) {
@@ -310,11 +275,12 @@ void MarquardtCoefficients(const CVector& x, const CVector& y, const CVector& si
         for (long k = 1; k < j; ++k) alpha[k][j] = alpha[j][k];
 }
 
-void MarquardtStep(const CVector& x, const CVector& y, const CVector& sig, long n, CVector& a, const CIntVector& ia,
-                   long ma, CMatrix& covar, CMatrix& alpha, double& chisq, DerivativeModel model, double& lambda)
+void CFitter::MarquardtStep(const CVector& x, const CVector& y, const CVector& sig, long n, CVector& a,
+                            const CIntVector& ia, long ma, CMatrix& covar, CMatrix& alpha, double& chisq,
+                            double& lambda)
 {
-    if (g_Error) return;
-    MarquardtState& s = State();
+    if (ErrorOccurred()) return;
+    MarquardtState& s = m_State;
     if (lambda < 0.0) {
         s = MarquardtState();
         s.trial = vector(1, ma);
@@ -322,12 +288,12 @@ void MarquardtStep(const CVector& x, const CVector& y, const CVector& sig, long 
         s.step = vector(1, ma);
         s.mfit = FreeParameters(ia, ma);
         s.oneda = matrix(1, s.mfit, 1, 1);
-        if (g_Error) return;
+        if (ErrorOccurred()) return;
         lambda = 0.001;
-        MarquardtCoefficients(x, y, sig, n, a, ia, ma, alpha, s.beta, chisq, model);
+        MarquardtCoefficients(x, y, sig, n, a, ia, ma, alpha, s.beta, chisq);
         s.previousChisq = chisq;
         for (long j = 1; j <= ma; ++j) s.trial[j] = a[j];
-        if (g_Error) return;
+        if (ErrorOccurred()) return;
     }
     // The fitting matrix with its diagonal enlarged by lambda.
     for (long j = 1; j <= s.mfit; ++j) {
@@ -336,7 +302,7 @@ void MarquardtStep(const CVector& x, const CVector& y, const CVector& sig, long 
         s.oneda[j][1] = s.beta[j];
     }
     gaussj(covar, s.mfit, s.oneda, 1);
-    if (g_Error) return;
+    if (ErrorOccurred()) return;
     for (long j = 1; j <= s.mfit; ++j) s.step[j] = s.oneda[j][1];
     if (lambda == 0.0) {
         SpreadCovariance(covar, ma, ia, s.mfit);
@@ -347,8 +313,8 @@ void MarquardtStep(const CVector& x, const CVector& y, const CVector& sig, long 
     for (long l = 1, j = 0; l <= ma; ++l)
         if (ia[l]) s.trial[l] = a[l] + s.step[++j];
     // Try the step: its matrix and vector go to covar and step, and are kept only on success.
-    MarquardtCoefficients(x, y, sig, n, s.trial, ia, ma, covar, s.step, chisq, model);
-    if (g_Error) return;
+    MarquardtCoefficients(x, y, sig, n, s.trial, ia, ma, covar, s.step, chisq);
+    if (ErrorOccurred()) return;
     if (chisq < s.previousChisq) {
         lambda *= 0.1;
         s.previousChisq = chisq;
@@ -363,18 +329,23 @@ void MarquardtStep(const CVector& x, const CVector& y, const CVector& sig, long 
     }
 }
 
-bool Fit(const std::vector<double>& x, const std::vector<double>& y, std::vector<double>& a,
-         const std::vector<double>& ia, double& chisq, int maxIter, int maxStable, double tolerance, int& iterations,
-         double& change, DerivativeModel model)
+FitStatus CFitter::Fit(const std::vector<double>& x, const std::vector<double>& y, std::vector<double>& a,
+                       const std::vector<double>& ia, double& chisq, int maxIter, int maxStable, double tolerance,
+                       int& iterations, double& change)
 {
-    ClearError();
+    Reset();
+    // However the fit ends, it leaves neither an error nor working state to the next.
+    struct ResetOnExit {
+        CFitter& fitter;
+        ~ResetOnExit() { fitter.Reset(); }
+    } resetOnExit{*this};
     const long n = static_cast<long>(x.size()), ma = static_cast<long>(a.size());
     CMatrix covar = matrix(1, ma, 1, ma), alpha = matrix(1, ma, 1, ma);
     CIntVector freeParameters = ivector(1, ma);
     CVector xs = vector(1, n), ys = vector(1, n), sig = vector(1, n), as = vector(1, ma), previous = vector(1, ma);
     iterations = 0;
     change = 0;
-    if (g_Error) return true;
+    if (ErrorOccurred()) return FitStatus::Failed;
     for (long i = 1; i <= n; ++i) {
         xs[i] = x[i - 1];
         ys[i] = y[i - 1];
@@ -388,8 +359,8 @@ bool Fit(const std::vector<double>& x, const std::vector<double>& y, std::vector
     double lambda = -1.0;
     int stable = 0;
     do {
-        MarquardtStep(xs, ys, sig, n, as, freeParameters, ma, covar, alpha, chisq, model, lambda);
-        if (!g_Error) {
+        MarquardtStep(xs, ys, sig, n, as, freeParameters, ma, covar, alpha, chisq, lambda);
+        if (!ErrorOccurred()) {
             change = 0;
             for (long j = 1; j <= ma; ++j) {
                 if (as[j] == 0.0) continue;
@@ -401,15 +372,15 @@ bool Fit(const std::vector<double>& x, const std::vector<double>& y, std::vector
             stable = change == 0 ? stable + 1 : 0;
         }
         ++iterations;
-    } while (iterations < maxIter && chisq > tolerance && !g_Error && stable <= maxStable);
+    } while (iterations < maxIter && chisq > tolerance && !ErrorOccurred() && stable <= maxStable);
 
-    if (!g_Error) {
+    if (!ErrorOccurred()) {
         lambda = 0.0;
-        MarquardtStep(xs, ys, sig, n, as, freeParameters, ma, covar, alpha, chisq, model, lambda);
-        if (!g_Error)
+        MarquardtStep(xs, ys, sig, n, as, freeParameters, ma, covar, alpha, chisq, lambda);
+        if (!ErrorOccurred())
             for (long j = 1; j <= ma; ++j) a[j - 1] = as[j];
     }
-    return g_Error;
+    return ErrorOccurred() ? FitStatus::Failed : FitStatus::Fitted;
 }
 
 }  // namespace Numerics

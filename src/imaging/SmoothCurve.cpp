@@ -81,7 +81,7 @@ CSmoothCurve::CSmoothCurve(double tipX, double tipY, double end1X, double end1Y,
         t[n + i] = parameters[i] + 4 * extent;
         values[n + i] = points[i].y;
     }
-    Numerics::SetModel([extent, degreeN](double at, const Numerics::CVector& a) {
+    Numerics::CFitter fitter([extent, degreeN](double at, const Numerics::CVector& a) {
         if (at < 2.5 * extent) return Polynomial(&a[1], degreeN, at - extent);
         return Polynomial(&a[degreeN + 2], degreeN, at - 4 * extent);
     });
@@ -89,9 +89,8 @@ CSmoothCurve::CSmoothCurve(double tipX, double tipY, double end1X, double end1Y,
     const std::vector<double> allFree(a.size(), 1.0);
     double chisq = 0, change = 0;
     int iterations = 0;
-    const bool failed = Numerics::Fit(t, values, a, allFree, chisq, 50, 2, 0.0001, iterations, change,
-                                      Numerics::ModelWithDerivatives);
-    if (!failed) m_Coefficients = a;
+    if (fitter.Fit(t, values, a, allFree, chisq, 50, 2, 0.0001, iterations, change) == Numerics::FitStatus::Fitted)
+        m_Coefficients = a;
 }
 
 void CSmoothCurve::Serialize(CArchive& ar)

@@ -10,10 +10,10 @@ namespace {
 
 using namespace Numerics;
 
-CMatrix MatrixOf(std::initializer_list<std::initializer_list<double>> rows)
+CMatrix MatrixOf(CRoutines& numerics, std::initializer_list<std::initializer_list<double>> rows)
 {
     const long n = static_cast<long>(rows.size()), m = static_cast<long>(rows.begin()->size());
-    CMatrix a = matrix(1, n, 1, m);
+    CMatrix a = numerics.matrix(1, n, 1, m);
     long i = 1;
     for (const auto& row : rows) {
         long j = 1;
@@ -40,14 +40,14 @@ TEST(Numerics, GaussjInvertsAndSolves)
          {{-24, 18, 5}, {20, -15, -4}, {-5, 4, 1}}, {1, 2, 3}},
     };
     for (const GaussjCase& c : cases) {
-        ClearError();
-        CMatrix a = MatrixOf(c.a);
+        CRoutines numerics;
+        CMatrix a = MatrixOf(numerics, c.a);
         const long n = static_cast<long>(c.a.size());
-        CMatrix b = matrix(1, n, 1, 1);
+        CMatrix b = numerics.matrix(1, n, 1, 1);
         long i = 1;
         for (double v : c.b) b[i++][1] = v;
-        gaussj(a, n, b, 1);
-        EXPECT_FALSE(ErrorOccurred()) << c.name;
+        numerics.gaussj(a, n, b, 1);
+        EXPECT_FALSE(numerics.ErrorOccurred()) << c.name;
         i = 1;
         for (const auto& row : c.inverse) {
             long j = 1;
@@ -62,90 +62,85 @@ TEST(Numerics, GaussjInvertsAndSolves)
 TEST(Numerics, GaussjReportsASingularMatrix)
 {
     CScriptedHost host;
-    SetShowErrors(true);
-    ClearError();
-    CMatrix a = MatrixOf({{1, 2}, {2, 4}});
-    CMatrix b = matrix(1, 2, 1, 1);
-    gaussj(a, 2, b, 1);
-    SetShowErrors(false);
-    EXPECT_TRUE(ErrorOccurred());
+    CRoutines numerics;
+    numerics.SetShowErrors(true);
+    CMatrix a = MatrixOf(numerics, {{1, 2}, {2, 4}});
+    CMatrix b = numerics.matrix(1, 2, 1, 1);
+    numerics.gaussj(a, 2, b, 1);
+    numerics.SetShowErrors(false);
+    EXPECT_TRUE(numerics.ErrorOccurred());
     EXPECT_EQ(host.MessageTexts(), std::vector<CString>{"Numerical Recipes run-time error...\ngaussj: Singular Matrix-2\n"});
 
     // Once the flag is up, routines return without work.
-    CMatrix c = MatrixOf({{2}});
-    CMatrix d = matrix(1, 1, 1, 1);
-    gaussj(c, 1, d, 1);
+    CMatrix c = MatrixOf(numerics, {{2}});
+    CMatrix d = numerics.matrix(1, 1, 1, 1);
+    numerics.gaussj(c, 1, d, 1);
     EXPECT_EQ(c[1][1], 2);
-    ClearError();
 }
 
 TEST(Numerics, GaussjWithoutUsablePivotIsSingularNotACrash)
 {
-    ClearError();
+    CRoutines numerics;
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    CMatrix a = MatrixOf({{nan, nan}, {nan, nan}});
-    CMatrix b = matrix(1, 2, 1, 1);
-    gaussj(a, 2, b, 1);
-    EXPECT_TRUE(ErrorOccurred());
-    ClearError();
+    CMatrix a = MatrixOf(numerics, {{nan, nan}, {nan, nan}});
+    CMatrix b = numerics.matrix(1, 2, 1, 1);
+    numerics.gaussj(a, 2, b, 1);
+    EXPECT_TRUE(numerics.ErrorOccurred());
 }
 
 TEST(Numerics, ErrorsAreSilentUnlessShown)
 {
     CScriptedHost host;
-    ClearError();
-    ReportNumericalError("quiet");
-    EXPECT_TRUE(ErrorOccurred());
+    CRoutines numerics;
+    numerics.ReportNumericalError("quiet");
+    EXPECT_TRUE(numerics.ErrorOccurred());
     EXPECT_TRUE(host.Messages().empty());
-    ClearError();
 }
 
 TEST(Numerics, AllocatorsAreOneBasedAndReportFailure)
 {
-    ClearError();
-    CVector v = vector(1, 3);
+    CRoutines numerics;
+    CVector v = numerics.vector(1, 3);
     v[1] = 1;
     v[3] = 3;
     EXPECT_EQ(v.Lo(), 1);
     EXPECT_EQ(v.Hi(), 3);
-    CMatrix m = matrix(1, 2, 0, 1);
+    CMatrix m = numerics.matrix(1, 2, 0, 1);
     m[2][0] = 5;
     m[1][1] = 6;
     EXPECT_EQ(m[2][0], 5);
-    EXPECT_FALSE(ErrorOccurred());
+    EXPECT_FALSE(numerics.ErrorOccurred());
 
     const long huge = std::numeric_limits<long>::max() - 1;
-    ReportNumericalError("x");
-    ClearError();
-    vector(1, huge);
-    EXPECT_TRUE(ErrorOccurred());
-    ClearError();
-    ivector(1, huge);
-    EXPECT_TRUE(ErrorOccurred());
-    ClearError();
-    matrix(1, huge, 1, huge);
-    EXPECT_TRUE(ErrorOccurred());
-    ClearError();
+    numerics.ReportNumericalError("x");
+    numerics.ClearError();
+    numerics.vector(1, huge);
+    EXPECT_TRUE(numerics.ErrorOccurred());
+    numerics.ClearError();
+    numerics.ivector(1, huge);
+    EXPECT_TRUE(numerics.ErrorOccurred());
+    numerics.ClearError();
+    numerics.matrix(1, huge, 1, huge);
+    EXPECT_TRUE(numerics.ErrorOccurred());
 }
 
 TEST(Numerics, DfridrOfSine)
 {
-    ClearError();
+    CRoutines numerics;
     double err = 0;
-    const double d = dfridr([](double x) { return std::sin(x); }, 0.0, 0.1, err);
+    const double d = numerics.dfridr([](double x) { return std::sin(x); }, 0.0, 0.1, err);
     EXPECT_NEAR(d, 1.0, 1e-10);
     EXPECT_LT(err, 1e-9);
-    const double d2 = dfridr([](double x) { return std::sin(x); }, 1.0, 0.1, err);
+    const double d2 = numerics.dfridr([](double x) { return std::sin(x); }, 1.0, 0.1, err);
     EXPECT_NEAR(d2, std::cos(1.0), 1e-10);
 }
 
 TEST(Numerics, DfridrWithoutStepIsAnError)
 {
-    ClearError();
+    CRoutines numerics;
     double err = 0;
-    dfridr([](double x) { return x; }, 0.0, 0.0, err);
-    EXPECT_TRUE(ErrorOccurred());
-    ClearError();
+    numerics.dfridr([](double x) { return x; }, 0.0, 0.0, err);
+    EXPECT_TRUE(numerics.ErrorOccurred());
 }
 
 // y = 2 t^2 - 3 t + 1 on 11 points, fitted from zero start values.
@@ -162,12 +157,11 @@ TEST(Numerics, FitOfExactPolynomialDataStopsEarly)
         x.push_back(t);
         y.push_back(2 * t * t - 3 * t + 1);
     }
-    SetModel(Quadratic);
+    CFitter fitter(Quadratic);
     std::vector<double> a = {0, 0, 0};
     double chisq = 0, change = 0;
     int iterations = 0;
-    const bool failed = Fit(x, y, a, {1, 1, 1}, chisq, 50, 2, 0.0001, iterations, change, ModelWithDerivatives);
-    ASSERT_FALSE(failed);
+    ASSERT_EQ(fitter.Fit(x, y, a, {1, 1, 1}, chisq, 50, 2, 0.0001, iterations, change), FitStatus::Fitted);
     EXPECT_LT(iterations, 50);
     EXPECT_LE(chisq, 0.0001);
     EXPECT_NEAR(a[0], 2, 1e-4);
@@ -182,11 +176,11 @@ TEST(Numerics, FitKeepsFrozenParameters)
         x.push_back(i);
         y.push_back(2.0 * i * i + 5);
     }
-    SetModel(Quadratic);
+    CFitter fitter(Quadratic);
     std::vector<double> a = {0, 0, 5};
     double chisq = 0, change = 0;
     int iterations = 0;
-    ASSERT_FALSE(Fit(x, y, a, {1, 0.5, 0}, chisq, 50, 2, 0.0001, iterations, change, ModelWithDerivatives));
+    ASSERT_EQ(fitter.Fit(x, y, a, {1, 0.5, 0}, chisq, 50, 2, 0.0001, iterations, change), FitStatus::Fitted);
     EXPECT_NEAR(a[0], 2, 1e-6);
     EXPECT_EQ(a[1], 0);  // 0.5 truncates to 0: frozen
     EXPECT_EQ(a[2], 5);
@@ -195,15 +189,80 @@ TEST(Numerics, FitKeepsFrozenParameters)
 TEST(Numerics, FailedFitLeavesTheParametersUnchanged)
 {
     // Two parameters with the same effect: the fitting matrix is singular.
-    SetModel([](double, const CVector& a) { return a[1] + a[2]; });
+    CFitter fitter([](double, const CVector& a) { return a[1] + a[2]; });
     std::vector<double> a = {0, 0};
     double chisq = 0, change = 0;
     int iterations = 0;
-    const bool failed = Fit({1, 2, 3}, {1, 2, 3}, a, {1, 1}, chisq, 50, 2, 0.0001, iterations, change,
-                            ModelWithDerivatives);
-    EXPECT_TRUE(failed);
+    EXPECT_EQ(fitter.Fit({1, 2, 3}, {1, 2, 3}, a, {1, 1}, chisq, 50, 2, 0.0001, iterations, change),
+              FitStatus::Failed);
     EXPECT_EQ(a, (std::vector<double>{0, 0}));
-    ClearError();
+}
+
+// y = 2 t + 1; a fit from zero start values, with all it reports.
+double Line(double t, const CVector& a)
+{
+    return a[1] + a[2] * t;
+}
+
+struct LineFit {
+    FitStatus status;
+    std::vector<double> a;
+    double chisq = 0;
+    int iterations = 0;
+};
+
+LineFit FitLine(CFitter& fitter, const std::vector<double>& t)
+{
+    std::vector<double> y;
+    for (double at : t) y.push_back(2 * at + 1);
+    LineFit fit;
+    fit.a = {0, 0};
+    double change = 0;
+    fit.status = fitter.Fit(t, y, fit.a, {1, 1}, fit.chisq, 50, 2, 0.0001, fit.iterations, change);
+    return fit;
+}
+
+void ExpectSameFit(const LineFit& actual, const LineFit& expected)
+{
+    EXPECT_EQ(actual.status, expected.status);
+    EXPECT_EQ(actual.a, expected.a);
+    EXPECT_EQ(actual.chisq, expected.chisq);
+    EXPECT_EQ(actual.iterations, expected.iterations);
+}
+
+TEST(Numerics, FailedFitLeavesNothingForTheNextFit)
+{
+    CFitter fitter(Line);
+    // All points at one t: both parameters act alike there, the finishing step finds a singular matrix.
+    EXPECT_EQ(FitLine(fitter, {1, 1, 1}).status, FitStatus::Failed);
+    EXPECT_FALSE(fitter.ErrorOccurred());
+
+    CFitter fresh(Line);
+    const LineFit after = FitLine(fitter, {0, 1, 2, 3});
+    EXPECT_EQ(after.status, FitStatus::Fitted);
+    ExpectSameFit(after, FitLine(fresh, {0, 1, 2, 3}));
+}
+
+TEST(Numerics, FittersShareNothing)
+{
+    // The outer model runs a failing fit of another fitter in the middle of the outer fit: neither its
+    // working state nor its error may reach the outer fit.
+    CFitter inner(Line);
+    FitStatus innerStatus = FitStatus::Fitted;
+    bool innerRan = false;
+    CFitter outer([&](double t, const CVector& a) {
+        if (!innerRan) {
+            innerRan = true;
+            innerStatus = FitLine(inner, {1, 1, 1}).status;
+        }
+        return Line(t, a);
+    });
+    CFitter alone(Line);
+    const LineFit outerFit = FitLine(outer, {0, 1, 2, 3});
+    EXPECT_TRUE(innerRan);
+    EXPECT_EQ(innerStatus, FitStatus::Failed);
+    EXPECT_EQ(outerFit.status, FitStatus::Fitted);
+    ExpectSameFit(outerFit, FitLine(alone, {0, 1, 2, 3}));
 }
 
 TEST(Numerics, TruncateToLongGuardsTheConversion)

@@ -1,4 +1,3 @@
-#include "imaging/Numerics.h"
 #include "imaging/SmoothCurve.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +88,6 @@ TEST(SmoothCurve, AllPointsAtTheTipKeepAStraightSegment)
     ASSERT_EQ(curve.m_Coefficients.size(), 8u);
     EXPECT_EQ(curve.PointAt(0), CPoint(7, 8));
     EXPECT_EQ(curve.PointAt(5), CPoint(11, 11));  // unit direction (0.8, 0.6)
-    EXPECT_FALSE(Numerics::ErrorOccurred());
 
     CSmoothCurve none(7, 8, 7, 8, 7, 8, {}, 2);
     EXPECT_EQ(none.PointAt(100), CPoint(7, 8));
