@@ -64,14 +64,20 @@ void FillOutside(CDC& dc, const CRect& clip, CSize extent)
 // The display settings of the view the user last changed them in, which every new view takes (kept
 // in the per-user settings, so they survive a restart).
 const char kDisplaySection[] = "Data point view";
-const std::pair<const char*, bool CDataPointView::*> kRememberedFlags[] = {
-    {"Cell", &CDataPointView::m_ShowCell},
-    {"Laser", &CDataPointView::m_ShowLaser},
-    {"Compare", &CDataPointView::m_ShowCompare},
-    {"Detection", &CDataPointView::m_ShowDetection},
-    {"Laser path", &CDataPointView::m_ShowLaserPath},
-    {"Realized laser path", &CDataPointView::m_ShowRealizedPath},
-    {"Views marked", &CDataPointView::m_ViewsMarked},
+// The layer toggles: their command, their entry in the settings, the flag.
+struct DisplayFlag {
+    UINT command;
+    const char* entry;
+    bool CDataPointView::*flag;
+};
+const DisplayFlag kDisplayFlags[] = {
+    {ID_CELL_IMAGE_VISIBLE, "Cell", &CDataPointView::m_ShowCell},
+    {ID_LASER_IMAGE_VISIBLE, "Laser", &CDataPointView::m_ShowLaser},
+    {ID_COMPARE_VISIBLE, "Compare", &CDataPointView::m_ShowCompare},
+    {ID_GUIDING_VISIBLE, "Detection", &CDataPointView::m_ShowDetection},
+    {ID_LASER_PATH_VISIBLE, "Laser path", &CDataPointView::m_ShowLaserPath},
+    {ID_REALIZED_LASER_PATH, "Realized laser path", &CDataPointView::m_ShowRealizedPath},
+    {ID_VIEWS_MARKED, "Views marked", &CDataPointView::m_ViewsMarked},
 };
 const char kBrightShiftEntry[] = "Bright shift";
 const char kZoomEntry[] = "Zoom";
@@ -83,16 +89,7 @@ CDataPointView::CDataPointView() : m_hToolCursor(IDC_CURSOR_FOCUS_POSITION)
     TakeRememberedDisplaySettings();
     MapCommand(ID_ZOOM_IN, &CDataPointView::OnZoomIn);
     MapCommand(ID_ZOOM_OUT, &CDataPointView::OnZoomOut);
-    const std::pair<UINT, bool CDataPointView::*> toggles[] = {
-        {ID_CELL_IMAGE_VISIBLE, &CDataPointView::m_ShowCell},
-        {ID_LASER_IMAGE_VISIBLE, &CDataPointView::m_ShowLaser},
-        {ID_COMPARE_VISIBLE, &CDataPointView::m_ShowCompare},
-        {ID_GUIDING_VISIBLE, &CDataPointView::m_ShowDetection},
-        {ID_LASER_PATH_VISIBLE, &CDataPointView::m_ShowLaserPath},
-        {ID_REALIZED_LASER_PATH, &CDataPointView::m_ShowRealizedPath},
-        {ID_VIEWS_MARKED, &CDataPointView::m_ViewsMarked},
-    };
-    for (const auto& [id, flag] : toggles)
+    for (const auto& [id, entry, flag] : kDisplayFlags)
         MapCommand(id, [this, flag = flag] { ToggleFlag(this->*flag); },
                    [this, flag = flag](CCmdUI* ui) {
                        ui->Enable(true);
@@ -673,7 +670,8 @@ void CDataPointView::RememberDisplaySettings() const
 {
     CWinApp* app = AfxGetApp();
     if (!app || m_Preview) return;
-    for (const auto& [entry, flag] : kRememberedFlags) app->WriteProfileInt(kDisplaySection, entry, this->*flag ? 1 : 0);
+    for (const auto& [command, entry, flag] : kDisplayFlags)
+        app->WriteProfileInt(kDisplaySection, entry, this->*flag ? 1 : 0);
     app->WriteProfileInt(kDisplaySection, kBrightShiftEntry, m_BrightShift);
     app->WriteProfileInt(kDisplaySection, kZoomEntry, m_ZoomLevel);
 }
@@ -682,7 +680,7 @@ void CDataPointView::TakeRememberedDisplaySettings()
 {
     CWinApp* app = AfxGetApp();
     if (!app) return;
-    for (const auto& [entry, flag] : kRememberedFlags)
+    for (const auto& [command, entry, flag] : kDisplayFlags)
         this->*flag = app->GetProfileInt(kDisplaySection, entry, this->*flag ? 1 : 0) != 0;
     m_BrightShift = static_cast<BYTE>(
         std::clamp<int>(app->GetProfileInt(kDisplaySection, kBrightShiftEntry, m_BrightShift), 0, kMaxBrightShift));
